@@ -1,0 +1,59 @@
+// The four kernel routines of beamstep: the seam between the MATLAB/Octave
+// gateways and the numerics. Plain pointers only; nothing here knows the host.
+//
+// Every routine reads each parameter once on entry, overwrites the interior of
+// `field` (a rowCount x colCount column-major array, F[i,k] = field[i + k*rowCount])
+// in place, and returns nothing. Rows 0 and rowCount-1 and column colCount-1 are
+// never written, and nothing at index rowCount*colCount or beyond is read or written.
+//
+// A call with no unknowns (absorption: rowCount < 3 or colCount < 2;
+// diffraction: colCount < 2 or rowCount < 3) returns at once, before it
+// allocates anything, and leaves the field untouched.
+//
+// Work memory comes from the heap once per call. If it cannot be had the
+// routine throws std::bad_alloc before the field is touched; nothing else is
+// thrown. Parameters are not checked: zero spacing, a zero pivot or NaN and
+// infinities in the field flow through IEEE arithmetic and the call completes.
+//
+// No global state: calls on different fields may run at once from any threads.
+#pragma once
+
+#include <cstdint>
+
+namespace beamstep {
+
+// One Crank-Nicolson step of diffusion down columns 0 .. colCount-2:
+// x - (c/2) D(x) = v + (c/2) D(v), c = meshRatio; the boundary rows feed D(v).
+void absorptionCrankNicolsonStep(const std::int32_t* rowCount, const std::int32_t* colCount,
+                                 const double* factorA, const double* spacing, const double* factorB,
+                                 double* field);
+
+// One backward-Euler step of diffusion down columns 0 .. colCount-2:
+// x - c D(x) = v, c = meshRatio; the boundary rows count as zero.
+void absorptionImplicitStep(const std::int32_t* rowCount, const std::int32_t* colCount,
+                            const double* factorA, const double* spacing, const double* factorB,
+                            double* field);
+
+// One implicit diffraction step: rows 1 .. rowCount-2 in order, each solving
+// (g I - L/2) x = L S + g F[m,.], g = 2/h, S the running sum of the new rows before m.
+void diffractionImplicitStep(const std::int32_t* rowCount, const std::int32_t* colCount,
+                             const double* position, const double* step, const double* coefficient,
+                             const double* spacing, double* field);
+
+// One Crank-Nicolson diffraction step: rows 1 .. rowCount-2 in order, each solving
+// (o I - L/4) x = (L/2) S + w F[m,.], o = 2/h, w = 4/h, and storing x - F[m,.];
+// S sums x (old plus new) of the rows before m.
+void diffractionCrankNicolsonStep(const std::int32_t* rowCount, const std::int32_t* colCount,
+                                  const double* position, const double* step, const double* coefficient,
+                                  const double* spacing, double* field);
+
+// The mesh ratios, exactly as the kernels form them (the gateways use these to
+// reject parameters that can only give a field of NaN).
+// c = (factorA*factorB) / spacing^2
+double absorptionMeshRatio(double factorA, double spacing, double factorB);
+// h = (step*coefficient) / (spacing^2 * ((position + step) + 1)^2): geometry at the step's end.
+double diffractionImplicitMeshRatio(double position, double step, double coefficient, double spacing);
+// h = (step*coefficient) / (spacing^2 * ((step*0.5 + position) + 1)^2): geometry at the midpoint.
+double diffractionCrankNicolsonMeshRatio(double position, double step, double coefficient, double spacing);
+
+}  // namespace beamstep

@@ -1,0 +1,46 @@
+// Thomas elimination without pivoting, split so that one constant matrix is
+// factored once per call and solved for many lines.
+//
+// Equation k of a line: lower[k] x[k-1] + d_k x[k] + upper[k] x[k+1] = rhs[k],
+// d_0 = mainFirst, d_k = mainRest for k >= 1. lower[0] and upper[n-1] are never
+// read, so values beyond the ends of a line count as zero. Every elimination
+// term is grouped (a*b)/p, never a*(b/p): the grouping is part of the result.
+// Nothing is tested: a zero pivot gives IEEE infinities or NaN in every line.
+#pragma once
+
+#include <cstddef>
+
+namespace beamstep {
+
+struct TridiagonalFactor {
+    std::ptrdiff_t n;      // unknowns per line, n >= 1
+    const double* lower;   // sub-diagonal, lower[0] unused
+    const double* upper;   // super-diagonal, upper[n-1] unused
+    double* pivot;         // written by factor()
+
+    // pivot[0] = mainFirst; pivot[k] = mainRest - (lower[k]*upper[k-1]) / pivot[k-1].
+    void factor(double mainFirst, double mainRest) const {
+        pivot[0] = mainFirst;
+        for (std::ptrdiff_t k = 1; k < n; ++k) pivot[k] = mainRest - (lower[k] * upper[k - 1]) / pivot[k - 1];
+    }
+
+    // Reads rhs[0..n-1], writes sweep[0..n-1], and stores x[k] to
+    // destination[k*stride] as soon as it is known, from k = n-1 down to 0.
+    void solve(const double* rhs, double* sweep, double* destination, std::ptrdiff_t stride) const {
+        sweep[0] = rhs[0] / pivot[0];
+        for (std::ptrdiff_t k = 1; k < n; ++k) sweep[k] = (rhs[k] - lower[k] * sweep[k - 1]) / pivot[k];
+        backSubstitute(sweep, destination, stride);
+    }
+
+    // The back substitution alone, for callers that ran the sweep themselves.
+    void backSubstitute(const double* sweep, double* destination, std::ptrdiff_t stride) const {
+        double x = sweep[n - 1];
+        destination[(n - 1) * stride] = x;
+        for (std::ptrdiff_t k = n - 2; k >= 0; --k) {
+            x = sweep[k] - (x * upper[k]) / pivot[k];
+            destination[k * stride] = x;
+        }
+    }
+};
+
+}  // namespace beamstep
