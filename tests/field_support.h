@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -22,6 +23,8 @@ enum class Diffraction { implicit, crankNicolson };
 
 inline const char* name(Absorption scheme) { return scheme == Absorption::implicit ? "implicit" : "Crank-Nicolson"; }
 inline const char* name(Diffraction scheme) { return scheme == Diffraction::implicit ? "implicit" : "Crank-Nicolson"; }
+inline void PrintTo(Absorption scheme, std::ostream* out) { *out << name(scheme); }
+inline void PrintTo(Diffraction scheme, std::ostream* out) { *out << name(scheme); }
 
 struct AbsorptionParameters {
     double factorA = 1.0, spacing = 1.0, factorB = 1.0;
