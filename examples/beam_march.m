@@ -33,8 +33,8 @@ started = tic;
 
 % The beam: radius a = 1; K = pi makes 4 K zeta/(omega0 a^2) = 1 at sigma = 1
 % for the centre frequency omega0 = 2 pi, so diffraction has changed the
-% waveform visibly by then; absorption removes a quarter of the centre
-% frequency's amplitude over the march (exp(-delta omega0^2) = 0.67).
+% waveform visibly by then; absorption takes a third of the centre
+% frequency's amplitude by sigma = 1 (exp(-delta omega0^2) = 0.67).
 beam = struct('radius', 1, 'K', pi, 'delta', 0.01, ...
               'centre', 5, 'period', 1, 'width', 1);
 % The grid: 80 samples a period; radii out to 10 beam radii, where the
