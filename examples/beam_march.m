@@ -63,7 +63,7 @@ fprintf('beam_march: %s, %s splitting, %d steps to sigma = %g on a %d x %d field
 marchSeconds = 0;
 for n = 1:steps
   position = (n-1)*ds;           % where this step starts
-  clock = tic;
+  stepStarted = tic;
   if strang
     absorb(rowCount, colCount, beam.delta, dtau, ds/2, p);
     diffract(rowCount, colCount, position, ds, coefficient, dr, p);
@@ -72,7 +72,7 @@ for n = 1:steps
     diffract(rowCount, colCount, position, ds, coefficient, dr, p);
     absorb(rowCount, colCount, beam.delta, dtau, ds, p);
   end
-  marchSeconds = marchSeconds + toc(clock);
+  marchSeconds = marchSeconds + toc(stepStarted);
   if any(n == drawnSteps)
     drawn(end+1) = struct('distance', n*ds, 'onAxis', p(:, 1), 'profile', max(abs(p), [], 1)); %#ok<AGROW>
     p(1) = p(1);   % the snapshot shares p's data; the next call must write into p alone
