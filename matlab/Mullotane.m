@@ -27,6 +27,21 @@ function varargout = Mullotane(varargin)
 %   Only the first element of each scalar argument is used, and inputs after
 %   the field are ignored.
 %
+%   What it steps: with rows at times tau = 0, dtau, 2*dtau, ..., one call is
+%   one Crank-Nicolson step of length dsigma of
+%       dp/dsigma = delta d2p/dtau2
+%   down every column but the last, when factorA = delta (the diffusivity),
+%   spacing = dtau and factorB = dsigma, so that c = delta*dsigma/dtau^2.
+%   The first and last rows keep their values and feed the step. The
+%   equation does not change along the march, so the module has no
+%   position argument. The error is of second order in dsigma.
+%
+%   Warning: for c > 1 the field's own value enters its new value with the
+%   negative weight 1 - c. The step then no longer keeps a non-negative
+%   column non-negative, and sharp pulses (a few rows wide) oscillate and
+%   change sign from step to step instead of smoothing. Keep c <= 1 where
+%   the pulse is sharp (smaller steps), or use Mullrok.
+%
 %   The field is updated in place, with no copy. In MATLAB and Octave an
 %   assignment q = p shares storage until one of the two is written, so
 %   updating q in place changes p too. The same happens to a struct field

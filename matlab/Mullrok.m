@@ -27,6 +27,15 @@ function varargout = Mullrok(varargin)
 %   Only the first element of each scalar argument is used, and inputs after
 %   the field are ignored.
 %
+%   What it steps: with rows at times tau = 0, dtau, 2*dtau, ..., one call is
+%   one backward-Euler (implicit) step of length dsigma of
+%       dp/dsigma = delta d2p/dtau2
+%   down every column but the last, when factorA = delta (the diffusivity),
+%   spacing = dtau and factorB = dsigma, so that c = delta*dsigma/dtau^2.
+%   The first and last rows count as zero. The equation does not change
+%   along the march, so the module has no position argument. The error is
+%   of first order in dsigma.
+%
 %   The field is updated in place, with no copy. In MATLAB and Octave an
 %   assignment q = p shares storage until one of the two is written, so
 %   updating q in place changes p too. The same happens to a struct field

@@ -30,6 +30,18 @@ function varargout = Orbetane(varargin)
 %   element of each scalar argument is used, and inputs after the field are
 %   ignored.
 %
+%   What it steps: with rows at times tau = 0, dtau, 2*dtau, ... and columns
+%   at radii r = 0, spacing, 2*spacing, ..., one call is one Crank-Nicolson
+%   step of length step, from sigma = position to sigma = position + step, of
+%       dp/dsigma = K (1+sigma)^-2 (d2/dr2 + (1/r) d/dr) int_0^tau p dtau'
+%   when coefficient = 4*K*dtau. The time integral is the trapezoid rule
+%   over the rows, the first row counting as zero; (1+sigma)^-2 is taken
+%   at the midpoint of the step, position + step/2, as in h above.
+%   position is the marching coordinate sigma at which this step starts,
+%   not a step count: a march from sigma = 0 in steps ds passes
+%   position = n*ds to its call n = 0, 1, 2, ... The error is of second
+%   order in step (examples/beam_march.m marches a Gaussian beam).
+%
 %   The field is updated in place, with no copy. In MATLAB and Octave an
 %   assignment q = p shares storage until one of the two is written, so
 %   updating q in place changes p too. The same happens to a struct field

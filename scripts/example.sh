@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The first command for a new user: installs what is missing (Debian),
+# builds the four modules for GNU Octave, runs the example beam march and
+# says where its figure is.
+#   scripts/example.sh [crank-nicolson|implicit [strang|lie]]
+source "$(dirname "$0")/lib.sh"
+scheme="${1:-crank-nicolson}"
+splitting="${2:-strang}"
+build="$BEAMSTEP_ROOT/build/example"
+figure="$build/beam_march.png"
+
+need_packages g++ cmake make
+need_octave
+
+log "building the Octave modules in $build"
+cmake -S "$BEAMSTEP_ROOT" -B "$build" -DBEAMSTEP_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$BEAMSTEP_JOBS"
+
+log "running examples/beam_march.m ($scheme, $splitting splitting)"
+octave-cli --quiet --no-window-system --norc --no-history --eval \
+  "addpath('$build/octave', '$BEAMSTEP_ROOT/examples'); beam_march('scheme', '$scheme', 'splitting', '$splitting', 'figure', '$figure');"
+
+log "figure: $figure"
