@@ -10,6 +10,7 @@
 #include "absorption/absorption_paths.h"
 #include "absorption/lane_columns.h"
 #include "core/kernels.h"
+#include "core/simd.h"
 #include "core/square.h"
 #include "core/tridiagonal.h"
 #include "core/work_memory.h"
@@ -112,10 +113,18 @@ std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, const Ste
     const LaneColumns columns{n,       a.rowCount, a.colCount - 1, a.field, lower,    upper,     pivot,
                               scheme == AbsorptionScheme::crankNicolson,  k.side,  k.centre, laneSweep, staging,
                               padding};
-    if (path == AbsorptionPath::lanes256)
+    // Only the solvers this build has are referenced: runStep never sends an
+    // unavailable path here, but at -O0 or on another architecture the call
+    // would still need the symbol.
+#if defined(BEAMSTEP_HAVE_LANES256)
+    if (path == AbsorptionPath::lanes256) {
         solveLanes256(columns);
-    else
-        solveLanes128(columns);
+        return filledFrom;
+    }
+#endif
+#if defined(BEAMSTEP_HAVE_LANES128)
+    solveLanes128(columns);
+#endif
     return filledFrom;
 }
 

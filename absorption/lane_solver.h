@@ -93,7 +93,9 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, double* const* column
     double* const sweep = p.laneSweep;
     const Vector side = Lanes::broadcast(p.side);
     const Vector centre = Lanes::broadcast(p.centre);
-    Vector x[V];
+    // Every lane is written (row 0) before it is read; the initialiser only
+    // quiets MinGW GCC's -Wmaybe-uninitialized, which cannot see that.
+    Vector x[V]{};
     if constexpr (crankNicolson) stageRows<Lanes, V>(columns, 0, 2, staging);
     double* const blockRows = crankNicolson ? staging + 2 * G : staging;
     const std::ptrdiff_t firstFieldRow = crankNicolson ? 2 : 1;

@@ -1,6 +1,6 @@
 // Writes the golden-vector file (tests/golden/golden_vectors.txt) to standard
 // output: small random cases for each of the four kernels, inputs and the
-// output bits of this build. Run only through scripts/regenerate-golden-vectors.sh,
+// output bits of the plain path. Run only through scripts/regenerate-golden-vectors.sh,
 // on x86-64 with the plain kernels; the test suite never runs it.
 //
 // The inputs come from a fixed-seed SplitMix64 stream turned into doubles by
@@ -17,6 +17,7 @@ namespace {
 
 using beamstep::golden::GoldenKernel;
 using beamstep::golden::goldenKernels;
+using beamstep::golden::plainRoute;
 
 constexpr int casesPerKernel = 64;
 
@@ -84,8 +85,8 @@ double specialValue(Random& random) {
 // Parameters that break the arithmetic on purpose: a zero spacing, a NaN or
 // an infinity, or values that make the first pivot exactly zero.
 void breakParameters(const GoldenKernel& kernel, Random& random, std::vector<double>& parameters) {
-    const bool absorption = kernel.parameterCount == 3;
-    const bool implicit = std::strstr(kernel.name, "Implicit") != nullptr;
+    const bool absorption = kernel.absorption;
+    const bool implicit = kernel.implicit;
     constexpr double infinity = std::numeric_limits<double>::infinity();
     switch (random.below(4)) {
         case 0:  // zero pivot: absorption c = -1/2 (implicit) or -1; diffraction h = -2 or -4 with unit geometry
@@ -99,7 +100,7 @@ void breakParameters(const GoldenKernel& kernel, Random& random, std::vector<dou
 }
 
 std::vector<double> ordinaryParameters(const GoldenKernel& kernel, Random& random) {
-    if (kernel.parameterCount == 3)  // factorA, spacing, factorB
+    if (kernel.absorption)  // factorA, spacing, factorB
         return {random.between(0.0, 2.0), random.between(0.05, 1.0), random.between(0.0, 2.0)};
     // position, step, coefficient, spacing; now and then a negative coefficient
     const double coefficient = random.below(8) == 0 ? random.between(-1.0, 0.0) : random.between(0.0, 2.0);
@@ -135,7 +136,7 @@ void writeCase(const GoldenKernel& kernel, int index, Random& random) {
     }
 
     std::vector<double> result = field;
-    kernel.run(rowCount, colCount, parameters.data(), result.data());
+    plainRoute(kernel)(rowCount, colCount, parameters.data(), result.data());
 
     std::printf("case %s %d %d\n", kernel.name, static_cast<int>(rowCount), static_cast<int>(colCount));
     printBits("parameters", parameters);

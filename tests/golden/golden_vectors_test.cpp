@@ -6,6 +6,9 @@
 // Every element a kernel writes is computed, and a kernel writes exactly rows
 // 1 .. rowCount-2 of columns 0 .. colCount-2; everything else, NaNs included,
 // must keep its input bits.
+//
+// Each kernel is checked through its routine (the path it picks on this CPU)
+// and with every path this build and CPU have forced in turn.
 #include "tests/golden/golden_vectors.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +17,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace beamstep::golden {
 namespace {
@@ -51,16 +56,35 @@ TEST(GoldenVectors, FileHasCasesOfEveryKernel) {
     }
 }
 
-class GoldenVectorsOfKernel : public testing::TestWithParam<const char*> {};
+struct KernelRoute {
+    std::string kernel;
+    std::string route;
+};
 
-TEST_P(GoldenVectorsOfKernel, ReproduceBitForBit) {
-    const GoldenKernel* kernel = findGoldenKernel(GetParam());
+void PrintTo(const KernelRoute& p, std::ostream* out) { *out << p.kernel << " on " << p.route; }
+
+std::vector<KernelRoute> allKernelRoutes() {
+    std::vector<KernelRoute> all;
+    for (const GoldenKernel& kernel : goldenKernels)
+        for (const GoldenRoute& route : goldenRoutes(kernel)) all.push_back({kernel.name, route.name});
+    return all;
+}
+
+class GoldenVectorsOn : public testing::TestWithParam<KernelRoute> {};
+
+TEST_P(GoldenVectorsOn, ReproduceBitForBit) {
+    const GoldenKernel* kernel = findGoldenKernel(GetParam().kernel);
     ASSERT_NE(kernel, nullptr);
+    GoldenRun run;
+    for (const GoldenRoute& route : goldenRoutes(*kernel))
+        if (route.name == GetParam().route) run = route.run;
+    ASSERT_TRUE(run) << "no route " << GetParam().route;
+
     int mismatches = 0;
     for (const GoldenCase& c : goldenCases()) {
         if (c.kernel != kernel) continue;
         std::vector<double> field = c.field;
-        kernel->run(c.rowCount, c.colCount, c.parameters.data(), field.data());
+        run(c.rowCount, c.colCount, c.parameters.data(), field.data());
         for (std::int32_t col = 0; col < c.colCount; ++col)
             for (std::int32_t row = 0; row < c.rowCount; ++row) {
                 const std::size_t index = static_cast<std::size_t>(row) + static_cast<std::size_t>(col) * static_cast<std::size_t>(c.rowCount);
@@ -74,10 +98,10 @@ TEST_P(GoldenVectorsOfKernel, ReproduceBitForBit) {
     EXPECT_EQ(mismatches, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, GoldenVectorsOfKernel,
-                         testing::Values("absorptionImplicitStep", "absorptionCrankNicolsonStep",
-                                         "diffractionImplicitStep", "diffractionCrankNicolsonStep"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Kernels, GoldenVectorsOn, testing::ValuesIn(allKernelRoutes()),
+                         [](const testing::TestParamInfo<KernelRoute>& info) {
+                             return info.param.kernel + "_" + info.param.route;
+                         });
 
 }  // namespace
 }  // namespace beamstep::golden
