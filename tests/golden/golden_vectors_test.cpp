@@ -1,8 +1,8 @@
 // The committed golden vectors, generated on x86-64 by the plain kernels,
-// must come out bit for bit on every platform and build. Two allowances, both
-// about NaN payloads, which IEEE arithmetic leaves to the hardware (default
-// NaN and which operand's NaN survives differ between x86-64 and ARM64):
-// where the expected value is a NaN that the kernel computed, any NaN passes.
+// must come out bit for bit on every platform and build. One allowance, for
+// NaN payloads, which IEEE arithmetic leaves to the hardware (the default NaN
+// and which operand's NaN survives differ between x86-64 and ARM64): where
+// the expected value is a NaN that the kernel computed, any NaN passes.
 // Every element a kernel writes is computed, and a kernel writes exactly rows
 // 1 .. rowCount-2 of columns 0 .. colCount-2; everything else, NaNs included,
 // must keep its input bits.
