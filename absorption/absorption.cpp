@@ -2,11 +2,20 @@
 // but the last, each column an independent tridiagonal solve with one shared
 // factorisation. Unknown k of a column is row k+1; rows 0 and rowCount-1 are
 // boundary rows that the implicit side takes as zero.
+//
+// Two ways to run a step: the plain path solves one column after another
+// exactly as the arithmetic is written down; the lanes paths (lane_solver.h)
+// solve 16 columns at once, one per vector lane, with the same operations per
+// column and so the same bits. The kernels take the fastest path the CPU has.
+#include "absorption/absorption_paths.h"
+#include "absorption/lane_columns.h"
 #include "core/kernels.h"
+#include "core/simd.h"
 #include "core/square.h"
 #include "core/tridiagonal.h"
 #include "core/work_memory.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace beamstep {
@@ -17,76 +26,143 @@ double absorptionMeshRatio(double factorA, double spacing, double factorB) {
 
 namespace {
 
-// The per-call part shared by both schemes: work memory and the factored
-// matrix with off-diagonals `offDiagonal` and main diagonal `mainDiagonal`.
-struct AbsorptionSystem {
-    std::ptrdiff_t n;
-    WorkMemory memory;
-    double* lower;
-    double* pivot;
-    double* sweep;
-    double* upper;
-    double* rhs;
-
-    explicit AbsorptionSystem(std::ptrdiff_t unknowns)
-        : n(unknowns), memory(5, static_cast<std::size_t>(unknowns)),
-          lower(memory.carve(n)), pivot(memory.carve(n)), sweep(memory.carve(n)),
-          upper(memory.carve(n)), rhs(memory.carve(n)) {}
-
-    TridiagonalFactor factorise(double offDiagonal, double mainDiagonal) {
-        lower[0] = 0.0;
-        for (std::ptrdiff_t k = 1; k < n; ++k) lower[k] = offDiagonal;
-        for (std::ptrdiff_t k = 0; k < n - 1; ++k) upper[k] = offDiagonal;
-        upper[n - 1] = 0.0;
-        const TridiagonalFactor matrix{n, lower, upper, pivot};
-        matrix.factor(mainDiagonal, mainDiagonal);
-        return matrix;
-    }
+// The matrix and right-hand-side weights of one scheme, from c.
+struct SchemeCoefficients {
+    double offDiagonal;
+    double mainDiagonal;
+    double side;    // Crank-Nicolson: weight of rows k and k+2 on the right-hand side
+    double centre;  // Crank-Nicolson: weight of row k+1
 };
+
+SchemeCoefficients coefficientsOf(AbsorptionScheme scheme, double c) {
+    if (scheme == AbsorptionScheme::implicit) return {-c, 1.0 + 2.0 * c, 0.0, 0.0};
+    const double side = c * 0.5;
+    return {-side, 1.0 + c, side, 1.0 - c};
+}
+
+// lower[0] and upper[n-1] are never read; they hold 0.
+void fillOffDiagonals(std::ptrdiff_t n, double offDiagonal, double* lower, double* upper) {
+    lower[0] = 0.0;
+    for (std::ptrdiff_t k = 1; k < n; ++k) lower[k] = offDiagonal;
+    for (std::ptrdiff_t k = 0; k < n - 1; ++k) upper[k] = offDiagonal;
+    upper[n - 1] = 0.0;
+}
+
+struct StepArguments {
+    std::ptrdiff_t rowCount;
+    std::ptrdiff_t colCount;
+    double factorA;
+    double spacing;
+    double factorB;
+    double* field;
+};
+
+// Column at a time: the reference for every other path.
+std::ptrdiff_t plainStep(AbsorptionScheme scheme, const StepArguments& a, bool solveColumns) {
+    const std::ptrdiff_t n = a.rowCount - 2;
+    WorkMemory memory(5, static_cast<std::size_t>(n));
+    double* const lower = memory.carve(n);
+    double* const pivot = memory.carve(n);
+    double* const sweep = memory.carve(n);
+    double* const upper = memory.carve(n);
+    double* const rhs = memory.carve(n);
+
+    const SchemeCoefficients k = coefficientsOf(scheme, absorptionMeshRatio(a.factorA, a.spacing, a.factorB));
+    fillOffDiagonals(n, k.offDiagonal, lower, upper);
+    const TridiagonalFactor matrix{n, lower, upper, pivot};
+    matrix.factor(k.mainDiagonal, k.mainDiagonal);
+    if (!solveColumns) return n;
+
+    for (std::ptrdiff_t j = 0; j < a.colCount - 1; ++j) {
+        double* column = a.field + j * a.rowCount;
+        if (scheme == AbsorptionScheme::implicit) {
+            for (std::ptrdiff_t i = 0; i < n; ++i) rhs[i] = column[i + 1];
+        } else {
+            // The explicit half reads the boundary rows; the sum of the upper
+            // two products comes first, then the lower one is added.
+            for (std::ptrdiff_t i = 0; i < n; ++i)
+                rhs[i] = (k.side * column[i] + k.centre * column[i + 1]) + k.side * column[i + 2];
+        }
+        matrix.solve(rhs, sweep, column + 1, 1);
+    }
+    return n;
+}
+
+// Sixteen columns at a time in vector lanes. The off-diagonals are constant,
+// so the pivots may stop the recurrence once it repeats (factorUniform).
+std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, const StepArguments& a, bool solveColumns) {
+    const std::ptrdiff_t n = a.rowCount - 2;
+    const std::ptrdiff_t groupWidth = path == AbsorptionPath::lanes256 ? lanes256GroupWidth : lanes128GroupWidth;
+    const auto size = [](std::ptrdiff_t doubles) { return static_cast<std::size_t>(doubles); };
+    WorkMemory memory({size(n), size(n), size(n), size(a.rowCount), size((laneBlockRows + 2) * groupWidth),
+                       size(n * groupWidth)});
+    double* const lower = memory.carve(size(n));
+    double* const pivot = memory.carve(size(n));
+    double* const upper = memory.carve(size(n));
+    double* const padding = memory.carve(size(a.rowCount));
+    double* const staging = memory.carve(size((laneBlockRows + 2) * groupWidth));
+    double* const laneSweep = memory.carve(size(n * groupWidth));
+
+    const SchemeCoefficients k = coefficientsOf(scheme, absorptionMeshRatio(a.factorA, a.spacing, a.factorB));
+    fillOffDiagonals(n, k.offDiagonal, lower, upper);
+    const TridiagonalFactor matrix{n, lower, upper, pivot};
+    const std::ptrdiff_t filledFrom = matrix.factorUniform(k.mainDiagonal, k.mainDiagonal);
+    if (!solveColumns) return filledFrom;
+
+    std::fill(padding, padding + a.rowCount, 0.0);
+    const LaneColumns columns{n,       a.rowCount, a.colCount - 1, a.field, lower,    upper,     pivot,
+                              scheme == AbsorptionScheme::crankNicolson,  k.side,  k.centre, laneSweep, staging,
+                              padding};
+    // Only the solvers this build has are referenced: runStep never sends an
+    // unavailable path here, but at -O0 or on another architecture the call
+    // would still need the symbol.
+#if defined(BEAMSTEP_HAVE_LANES256)
+    if (path == AbsorptionPath::lanes256) {
+        solveLanes256(columns);
+        return filledFrom;
+    }
+#endif
+#if defined(BEAMSTEP_HAVE_LANES128)
+    solveLanes128(columns);
+#endif
+    return filledFrom;
+}
+
+std::ptrdiff_t runStep(AbsorptionPath path, AbsorptionScheme scheme, const StepArguments& a, bool solveColumns) {
+    if (!absorptionPathAvailable(path)) path = AbsorptionPath::plain;
+    if (path == AbsorptionPath::plain) return plainStep(scheme, a, solveColumns);
+    return lanesStep(path, scheme, a, solveColumns);
+}
 
 bool hasUnknowns(std::int32_t rowCount, std::int32_t colCount) { return rowCount >= 3 && colCount >= 2; }
 
 }  // namespace
 
-void absorptionImplicitStep(const std::int32_t* rowCountIn, const std::int32_t* colCountIn,
-                            const double* factorA, const double* spacing, const double* factorB,
-                            double* field) {
-    const std::int32_t rowCount = *rowCountIn;
-    const std::int32_t colCount = *colCountIn;
-    const double c = absorptionMeshRatio(*factorA, *spacing, *factorB);
-    if (!hasUnknowns(rowCount, colCount)) return;
-
-    AbsorptionSystem system(std::ptrdiff_t{rowCount} - 2);
-    const TridiagonalFactor matrix = system.factorise(-c, 1.0 + 2.0 * c);
-    const std::ptrdiff_t n = system.n;
-    for (std::ptrdiff_t j = 0; j < std::ptrdiff_t{colCount} - 1; ++j) {
-        double* column = field + j * std::ptrdiff_t{rowCount};
-        for (std::ptrdiff_t k = 0; k < n; ++k) system.rhs[k] = column[k + 1];
-        matrix.solve(system.rhs, system.sweep, column + 1, 1);
-    }
+void absorptionStepOn(AbsorptionPath path, AbsorptionScheme scheme, const std::int32_t* rowCount,
+                      const std::int32_t* colCount, const double* factorA, const double* spacing,
+                      const double* factorB, double* field) {
+    const StepArguments a{*rowCount, *colCount, *factorA, *spacing, *factorB, field};
+    if (!hasUnknowns(*rowCount, *colCount)) return;
+    runStep(path, scheme, a, true);
 }
 
-void absorptionCrankNicolsonStep(const std::int32_t* rowCountIn, const std::int32_t* colCountIn,
+std::ptrdiff_t absorptionSetUpOn(AbsorptionPath path, AbsorptionScheme scheme, std::int32_t rowCount,
+                                 std::int32_t colCount, double factorA, double spacing, double factorB) {
+    if (!hasUnknowns(rowCount, colCount)) return 0;
+    return runStep(path, scheme, {rowCount, colCount, factorA, spacing, factorB, nullptr}, false);
+}
+
+void absorptionImplicitStep(const std::int32_t* rowCount, const std::int32_t* colCount, const double* factorA,
+                            const double* spacing, const double* factorB, double* field) {
+    absorptionStepOn(fastestAbsorptionPath(), AbsorptionScheme::implicit, rowCount, colCount, factorA, spacing,
+                     factorB, field);
+}
+
+void absorptionCrankNicolsonStep(const std::int32_t* rowCount, const std::int32_t* colCount,
                                  const double* factorA, const double* spacing, const double* factorB,
                                  double* field) {
-    const std::int32_t rowCount = *rowCountIn;
-    const std::int32_t colCount = *colCountIn;
-    const double c = absorptionMeshRatio(*factorA, *spacing, *factorB);
-    if (!hasUnknowns(rowCount, colCount)) return;
-
-    AbsorptionSystem system(std::ptrdiff_t{rowCount} - 2);
-    const double side = c * 0.5;
-    const TridiagonalFactor matrix = system.factorise(-side, 1.0 + c);
-    const double centre = 1.0 - c;
-    const std::ptrdiff_t n = system.n;
-    for (std::ptrdiff_t j = 0; j < std::ptrdiff_t{colCount} - 1; ++j) {
-        double* column = field + j * std::ptrdiff_t{rowCount};
-        // The explicit half reads the boundary rows; the sum of the upper two
-        // products comes first, then the lower one is added.
-        for (std::ptrdiff_t k = 0; k < n; ++k)
-            system.rhs[k] = (side * column[k] + centre * column[k + 1]) + side * column[k + 2];
-        matrix.solve(system.rhs, system.sweep, column + 1, 1);
-    }
+    absorptionStepOn(fastestAbsorptionPath(), AbsorptionScheme::crankNicolson, rowCount, colCount, factorA,
+                     spacing, factorB, field);
 }
 
 }  // namespace beamstep

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace beamstep {
 
@@ -22,6 +24,32 @@ struct TridiagonalFactor {
     void factor(double mainFirst, double mainRest) const {
         pivot[0] = mainFirst;
         for (std::ptrdiff_t k = 1; k < n; ++k) pivot[k] = mainRest - (lower[k] * upper[k - 1]) / pivot[k - 1];
+    }
+
+    // factor() for a matrix whose off-diagonals are constant (lower[1..n-1]
+    // all equal, and upper[0..n-2]): then pivot[k] is one fixed function of
+    // pivot[k-1], so once a pivot repeats the one before it (or the one two
+    // before) every later pivot repeats too, and the rest is filled instead of
+    // divided out. Equality is of bit patterns, so -0 and +0, and NaNs, are
+    // told apart exactly as the division would tell them. Gives the bits of
+    // factor(). Returns the index from which the pivots were filled (n when
+    // the recurrence ran to the end).
+    std::ptrdiff_t factorUniform(double mainFirst, double mainRest) const {
+        pivot[0] = mainFirst;
+        if (n == 1) return n;
+        const double coupling = lower[1] * upper[0];
+        for (std::ptrdiff_t k = 1; k < n; ++k) {
+            pivot[k] = mainRest - coupling / pivot[k - 1];
+            if (sameBits(pivot[k], pivot[k - 1])) {
+                for (std::ptrdiff_t i = k + 1; i < n; ++i) pivot[i] = pivot[k];
+                return k + 1;
+            }
+            if (k >= 2 && sameBits(pivot[k], pivot[k - 2])) {
+                for (std::ptrdiff_t i = k + 1; i < n; ++i) pivot[i] = pivot[i - 2];
+                return k + 1;
+            }
+        }
+        return n;
     }
 
     // Reads rhs[0..n-1], writes sweep[0..n-1], and stores x[k] to
@@ -40,6 +68,15 @@ struct TridiagonalFactor {
             x = sweep[k] - (x * upper[k]) / pivot[k];
             destination[k * stride] = x;
         }
+    }
+
+private:
+    static bool sameBits(double a, double b) {
+        std::uint64_t bitsA;
+        std::uint64_t bitsB;
+        std::memcpy(&bitsA, &a, sizeof a);
+        std::memcpy(&bitsB, &b, sizeof b);
+        return bitsA == bitsB;
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <new>
@@ -19,6 +20,11 @@ public:
     // Room for `arrayCount` arrays of `arrayLength` doubles each.
     WorkMemory(std::size_t arrayCount, std::size_t arrayLength)
         : capacity_(checkedCapacity(arrayCount, arrayLength)),
+          block_(static_cast<double*>(::operator new(capacity_ * sizeof(double), std::align_val_t{alignment}))) {}
+
+    // Room for arrays of the given lengths, each carved in this order.
+    explicit WorkMemory(std::initializer_list<std::size_t> arrayLengths)
+        : capacity_(checkedCapacity(arrayLengths)),
           block_(static_cast<double*>(::operator new(capacity_ * sizeof(double), std::align_val_t{alignment}))) {}
 
     // The next array of `length` doubles (length no more than the one given to the constructor).
@@ -43,6 +49,18 @@ private:
         const std::size_t perArray = roundUp(arrayLength);
         if (arrayCount != 0 && perArray > maxDoubles / arrayCount) throw std::bad_alloc();
         return arrayCount * perArray == 0 ? 1 : arrayCount * perArray;
+    }
+
+    static std::size_t checkedCapacity(std::initializer_list<std::size_t> arrayLengths) {
+        constexpr std::size_t maxDoubles = std::numeric_limits<std::size_t>::max() / sizeof(double);
+        std::size_t total = 0;
+        for (const std::size_t length : arrayLengths) {
+            if (length > maxDoubles - doublesPerAlignment) throw std::bad_alloc();
+            const std::size_t perArray = roundUp(length);
+            if (perArray > maxDoubles - total) throw std::bad_alloc();
+            total += perArray;
+        }
+        return total == 0 ? 1 : total;
     }
 
     std::size_t capacity_;

@@ -6,6 +6,7 @@
 #include "core/square.h"
 #include "core/tridiagonal.h"
 #include "core/work_memory.h"
+#include "diffraction/diffraction_paths.h"
 #include "diffraction/radial_stencil.h"
 
 #include <algorithm>
@@ -66,60 +67,122 @@ struct DiffractionWork {
     }
 };
 
+// One row of the march in two passes instead of four. The forward pass forms
+// rhs[k] and takes the sweep step for k at once; the back pass stores each
+// x[k] and adds it to the running sum as soon as it is known. The operations
+// on every value are those of the plain passes, in the same order, so the
+// bits are the same; only the independent work now hides behind the chain of
+// divisions instead of running after it. The running sum is read only by the
+// forward pass and written only by the back pass, so merging them changes no
+// value that is read. Crank-Nicolson stores x - F[m,k] and adds x.
+template <bool crankNicolson>
+void marchRowFused(const TridiagonalFactor& matrix, const RadialStencil& stencil, double* runningSum,
+                   double* sweep, double* row, std::ptrdiff_t stride, double weight) {
+    const std::ptrdiff_t n = matrix.n;
+    const double* S = runningSum;
+    double previous = ((stencil.main[0] * S[0] + stencil.super[0] * S[1]) + weight * row[0]) / matrix.pivot[0];
+    sweep[0] = previous;
+    for (std::ptrdiff_t k = 1; k < n; ++k) {
+        const double rhs =
+            ((stencil.sub[k] * S[k - 1] + stencil.main[k] * S[k]) + stencil.super[k] * S[k + 1]) + weight * row[k * stride];
+        previous = (rhs - matrix.lower[k] * previous) / matrix.pivot[k];
+        sweep[k] = previous;
+    }
+    double x = sweep[n - 1];
+    for (std::ptrdiff_t k = n - 1;; --k) {
+        double& fieldValue = row[k * stride];
+        fieldValue = crankNicolson ? x - fieldValue : x;
+        runningSum[k] = runningSum[k] + x;
+        if (k == 0) break;
+        x = sweep[k - 1] - (x * matrix.upper[k - 1]) / matrix.pivot[k - 1];
+    }
+}
+
+struct MarchArguments {
+    std::int32_t rowCount;
+    std::int32_t colCount;
+    double position;
+    double step;
+    double coefficient;
+    double spacing;
+    double* field;
+};
+
+// Work memory first, then the coefficients, the stencil and the factor; the
+// rows are marched when `marchRows`.
+void march(DiffractionPath path, DiffractionScheme scheme, const MarchArguments& a, bool marchRows) {
+    DiffractionWork work(a.colCount);
+    const bool crankNicolson = scheme == DiffractionScheme::crankNicolson;
+    double shift;   // implicit: g = 2/h; Crank-Nicolson: o = 2/h
+    double weight;  // of the row's old values: g, or w = 4/h
+    if (crankNicolson) {
+        const double h = diffractionCrankNicolsonMeshRatio(a.position, a.step, a.coefficient, a.spacing);
+        shift = 2.0 / h;
+        weight = 4.0 / h;
+    } else {
+        const double h = diffractionImplicitMeshRatio(a.position, a.step, a.coefficient, a.spacing);
+        shift = 2.0 / h;
+        weight = shift;
+    }
+    const TridiagonalFactor matrix = work.factorise(shift, crankNicolson ? 0.25 : 0.5);
+    work.stencil.build(crankNicolson ? 0.5 : 1.0);
+    if (!marchRows) return;
+
+    const std::ptrdiff_t stride = a.rowCount;
+    const std::ptrdiff_t n = work.n;
+    for (std::ptrdiff_t m = 1; m < std::ptrdiff_t{a.rowCount} - 1; ++m) {
+        double* row = a.field + m;
+        if (path == DiffractionPath::fused) {
+            if (crankNicolson)
+                marchRowFused<true>(matrix, work.stencil, work.runningSum, work.sweep, row, stride, weight);
+            else
+                marchRowFused<false>(matrix, work.stencil, work.runningSum, work.sweep, row, stride, weight);
+        } else if (crankNicolson) {
+            work.formRightHandSide(row, stride, weight);
+            // The solution is old plus new; the field keeps its old value
+            // until the write-back, which needs it.
+            matrix.solve(work.rhs, work.sweep, work.solution, 1);
+            for (std::ptrdiff_t k = 0; k < n; ++k) {
+                row[k * stride] = work.solution[k] - row[k * stride];
+                work.runningSum[k] = work.runningSum[k] + work.solution[k];
+            }
+        } else {
+            work.formRightHandSide(row, stride, weight);
+            matrix.solve(work.rhs, work.sweep, row, stride);
+            for (std::ptrdiff_t k = 0; k < n; ++k) work.runningSum[k] = work.runningSum[k] + row[k * stride];
+        }
+    }
+}
+
 bool hasUnknowns(std::int32_t rowCount, std::int32_t colCount) { return rowCount >= 3 && colCount >= 2; }
 
 }  // namespace
 
-void diffractionImplicitStep(const std::int32_t* rowCountIn, const std::int32_t* colCountIn,
-                             const double* position, const double* step, const double* coefficient,
-                             const double* spacing, double* field) {
-    const std::int32_t rowCount = *rowCountIn;
-    const std::int32_t colCount = *colCountIn;
-    const double h = diffractionImplicitMeshRatio(*position, *step, *coefficient, *spacing);
-    if (!hasUnknowns(rowCount, colCount)) return;
-
-    DiffractionWork work(colCount);
-    const double g = 2.0 / h;
-    const TridiagonalFactor matrix = work.factorise(g, 0.5);
-    work.stencil.build(1.0);
-
-    const std::ptrdiff_t stride = rowCount;
-    const std::ptrdiff_t n = work.n;
-    for (std::ptrdiff_t m = 1; m < std::ptrdiff_t{rowCount} - 1; ++m) {
-        double* row = field + m;
-        work.formRightHandSide(row, stride, g);
-        matrix.solve(work.rhs, work.sweep, row, stride);
-        for (std::ptrdiff_t k = 0; k < n; ++k) work.runningSum[k] = work.runningSum[k] + row[k * stride];
-    }
+void diffractionStepOn(DiffractionPath path, DiffractionScheme scheme, const std::int32_t* rowCount,
+                       const std::int32_t* colCount, const double* position, const double* step,
+                       const double* coefficient, const double* spacing, double* field) {
+    const MarchArguments a{*rowCount, *colCount, *position, *step, *coefficient, *spacing, field};
+    if (!hasUnknowns(a.rowCount, a.colCount)) return;
+    march(path, scheme, a, true);
 }
 
-void diffractionCrankNicolsonStep(const std::int32_t* rowCountIn, const std::int32_t* colCountIn,
+void diffractionSetUpOn(DiffractionScheme scheme, std::int32_t rowCount, std::int32_t colCount, double position,
+                        double step, double coefficient, double spacing) {
+    if (!hasUnknowns(rowCount, colCount)) return;
+    march(DiffractionPath::plain, scheme, {rowCount, colCount, position, step, coefficient, spacing, nullptr}, false);
+}
+
+void diffractionImplicitStep(const std::int32_t* rowCount, const std::int32_t* colCount, const double* position,
+                             const double* step, const double* coefficient, const double* spacing, double* field) {
+    diffractionStepOn(DiffractionPath::fused, DiffractionScheme::implicit, rowCount, colCount, position, step,
+                      coefficient, spacing, field);
+}
+
+void diffractionCrankNicolsonStep(const std::int32_t* rowCount, const std::int32_t* colCount,
                                   const double* position, const double* step, const double* coefficient,
                                   const double* spacing, double* field) {
-    const std::int32_t rowCount = *rowCountIn;
-    const std::int32_t colCount = *colCountIn;
-    const double h = diffractionCrankNicolsonMeshRatio(*position, *step, *coefficient, *spacing);
-    if (!hasUnknowns(rowCount, colCount)) return;
-
-    DiffractionWork work(colCount);
-    const double o = 2.0 / h;
-    const double w = 4.0 / h;
-    const TridiagonalFactor matrix = work.factorise(o, 0.25);
-    work.stencil.build(0.5);
-
-    const std::ptrdiff_t stride = rowCount;
-    const std::ptrdiff_t n = work.n;
-    for (std::ptrdiff_t m = 1; m < std::ptrdiff_t{rowCount} - 1; ++m) {
-        double* row = field + m;
-        work.formRightHandSide(row, stride, w);
-        // The solution is old plus new; the field keeps its old value until
-        // the write-back, which needs it.
-        matrix.solve(work.rhs, work.sweep, work.solution, 1);
-        for (std::ptrdiff_t k = 0; k < n; ++k) {
-            row[k * stride] = work.solution[k] - row[k * stride];
-            work.runningSum[k] = work.runningSum[k] + work.solution[k];
-        }
-    }
+    diffractionStepOn(DiffractionPath::fused, DiffractionScheme::crankNicolson, rowCount, colCount, position, step,
+                      coefficient, spacing, field);
 }
 
 }  // namespace beamstep

@@ -1,0 +1,38 @@
+// The ways an absorption step can be carried out, for the kernels, the tests
+// and the benchmarks. Every path gives the bits of the plain one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace beamstep {
+
+enum class AbsorptionPath {
+    plain,     // one column at a time, as the arithmetic is written down: the reference and fallback
+    lanes128,  // 16 columns at once in 128-bit vectors (SSE2, NEON)
+    lanes256,  // 16 columns at once in 256-bit vectors (AVX2)
+};
+
+enum class AbsorptionScheme { implicit, crankNicolson };
+
+// The fastest path this build can run on this CPU: the one place where the
+// kernels choose. Asked on every call (a few instructions), so nothing is kept.
+AbsorptionPath fastestAbsorptionPath();
+
+// Whether this build has the path and this CPU can run it.
+bool absorptionPathAvailable(AbsorptionPath path);
+
+// The step of `scheme` on `path` (the plain path if that one is not available),
+// with the arguments of the kernel routines.
+void absorptionStepOn(AbsorptionPath path, AbsorptionScheme scheme, const std::int32_t* rowCount,
+                      const std::int32_t* colCount, const double* factorA, const double* spacing,
+                      const double* factorB, double* field);
+
+// The per-call set-up of the step alone (work memory, coefficients, the
+// factorisation), released again at once; for measuring what it costs.
+// Returns the row from which the pivots were filled rather than computed
+// (rowCount - 2 when the recurrence ran to the end; the plain path always does).
+std::ptrdiff_t absorptionSetUpOn(AbsorptionPath path, AbsorptionScheme scheme, std::int32_t rowCount,
+                                 std::int32_t colCount, double factorA, double spacing, double factorB);
+
+}  // namespace beamstep

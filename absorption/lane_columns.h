@@ -1,0 +1,44 @@
+// The lanes-across-columns absorption solver: G columns solved at once, one
+// column per vector lane, so the divisions of G independent recurrences
+// overlap instead of waiting on each other. Each lane performs, in the same
+// order, exactly the operations of the plain column-at-a-time solve, so the
+// results are the same bits.
+#pragma once
+
+#include <cstddef>
+
+namespace beamstep {
+
+// Rows of a column moved through the transposing staging area at a time.
+constexpr std::ptrdiff_t laneBlockRows = 16;
+
+// Vectors per group of columns: enough independent divisions in flight to
+// keep the divider busy (its latency is about three times its issue interval).
+constexpr int lanes128Vectors = 8;  // 2 doubles a vector: 16 columns a group
+constexpr int lanes256Vectors = 4;  // 4 doubles a vector: 16 columns a group
+constexpr std::ptrdiff_t lanes128GroupWidth = lanes128Vectors * 2;
+constexpr std::ptrdiff_t lanes256GroupWidth = lanes256Vectors * 4;
+
+// One call's factored matrix and the columns to solve with it.
+struct LaneColumns {
+    std::ptrdiff_t n;            // unknowns per column: rows 1 .. n
+    std::ptrdiff_t rowCount;     // stride between columns
+    std::ptrdiff_t columnCount;  // columns 0 .. columnCount-1 are solved
+    double* field;
+    const double* lower;         // the TridiagonalFactor
+    const double* upper;
+    const double* pivot;
+    bool crankNicolson;          // right-hand side: (side*F(k) + centre*F(k+1)) + side*F(k+2), else F(k+1)
+    double side;
+    double centre;
+    double* laneSweep;           // n * group width doubles: the forward sweep, row-major by lane
+    double* staging;             // (laneBlockRows + 2) * group width doubles
+    double* padding;             // rowCount doubles, zero: read and written by the unused lanes of the last group
+};
+
+// Each overwrites rows 1 .. n of the columns with their solutions. Only
+// callable where absorption/dispatch.cpp says the path is available.
+void solveLanes128(const LaneColumns& columns);
+void solveLanes256(const LaneColumns& columns);
+
+}  // namespace beamstep

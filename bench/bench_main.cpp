@@ -1,0 +1,147 @@
+// beamstep_bench: runs the benchmarks, then prints one table of medians and
+// ratios, all from this run. Flags are Google Benchmark's, plus --smoke (one
+// iteration of everything on a small shape, to prove the benchmarks work).
+//
+//   taskset -c 3 build/bench/bench/beamstep_bench --benchmark_repetitions=5
+#include "absorption/absorption_paths.h"
+#include "bench_kernels.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace beamstep::bench {
+namespace {
+
+struct Measurement {
+    double secondsPerUnknown = 0;
+    std::map<std::string, double> counters;
+};
+
+// Console output as usual, and the median of each benchmark (or its only
+// run, without repetitions) kept for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
+            const std::string name = run.run_name.function_name;
+            if (!median && medians_.count(name) != 0) continue;
+            if (median) medians_.erase(name);
+            Measurement m;
+            for (const auto& [key, counter] : run.counters) m.counters[key] = counter.value;
+            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            m.secondsPerUnknown = seconds / m.counters["unknowns"];
+            if (median) medians_[name] = m; else medians_.emplace(name, m);
+        }
+    }
+
+    const Measurement* find(const std::string& name) const {
+        const auto it = medians_.find(name);
+        return it == medians_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::map<std::string, Measurement> medians_;
+};
+
+std::string ratio(const Measurement* numerator, const Measurement* denominator) {
+    if (numerator == nullptr || denominator == nullptr) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", numerator->secondsPerUnknown / denominator->secondsPerUnknown);
+    return text;
+}
+
+std::string megabytes(double bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", bytes / (1024.0 * 1024.0));
+    return text;
+}
+
+void printSummary(const SummaryReporter& r, const std::vector<Shape>& shapes) {
+    const Measurement* clock = r.find("floor/clock");
+    const Measurement* chain = r.find("floor/chain");
+    const Measurement* divider = r.find("floor/divider");
+    if (clock == nullptr || chain == nullptr || divider == nullptr) return;
+    const double hertz = 1.0 / clock->secondsPerUnknown;
+    // Absorption: two divisions per unknown at the divider's rate per lane.
+    Measurement absorptionFloor = *divider;
+    absorptionFloor.secondsPerUnknown = 2.0 * divider->secondsPerUnknown;
+
+    std::printf("\nClock %.2f GHz (one dependent add per cycle). Floors: absorption %.2f cycles per unknown "
+                "(2 divisions at %.2f cycles per lane), diffraction %.1f cycles per unknown (dependent chain).\n"
+                "Medians of this run; an unknown is one interior field value solved for.\n\n",
+                hertz * 1e-9, absorptionFloor.secondsPerUnknown * hertz, divider->secondsPerUnknown * hertz,
+                chain->secondsPerUnknown * hertz);
+    std::printf("| module | shape | ns/unknown | cycles/unknown | × floor | plain ÷ kernel | LAPACK ÷ kernel | "
+                "set-up %% of call | work MiB | field MiB |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const char* module : {"Mullrok", "Mullotane", "Orberok", "Orbetane"}) {
+        const bool absorption = module[0] == 'M';
+        for (const Shape& shape : shapes) {
+            const std::string label = shapeLabel(shape);
+            const std::string base = std::string(module) + "/";
+            const Measurement* kernel = r.find(base + "kernel/" + label);
+            if (kernel == nullptr) continue;
+            const Measurement* setUp = r.find(base + "setup/" + label);
+            char setUpShare[32] = "-";
+            if (setUp != nullptr)
+                std::snprintf(setUpShare, sizeof setUpShare, "%.2f",
+                              100.0 * setUp->secondsPerUnknown / kernel->secondsPerUnknown);
+            const auto work = kernel->counters.find("workBytes");
+            std::printf("| %s | %s | %.3f | %.2f | %s | %s | %s | %s | %s | %s |\n", module, label.c_str(),
+                        kernel->secondsPerUnknown * 1e9, kernel->secondsPerUnknown * hertz,
+                        ratio(kernel, absorption ? &absorptionFloor : chain).c_str(),
+                        ratio(r.find(base + "plain/" + label), kernel).c_str(),
+                        absorption ? ratio(r.find(base + "lapack/" + label), kernel).c_str() : "-", setUpShare,
+                        work == kernel->counters.end() ? "-" : megabytes(work->second).c_str(),
+                        megabytes(kernel->counters.at("fieldBytes")).c_str());
+        }
+    }
+
+    // How soon the absorption pivots repeat, so that the rest is filled.
+    std::printf("\nPivot recurrence, 16382 unknowns: row from which the pivots are filled (16382: never settled)\n\n"
+                "| c | Mullrok | Mullotane |\n|---|---|---|\n");
+    for (const double c : {1e-3, 0.1, 0.5, 1.0, 4.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6, 1e8}) {
+        const auto filledFrom = [c](AbsorptionScheme scheme) {
+            return static_cast<long long>(
+                absorptionSetUpOn(fastestAbsorptionPath(), scheme, 16384, 2, c, 1.0, 1.0));
+        };
+        std::printf("| %g | %lld | %lld |\n", c, filledFrom(AbsorptionScheme::implicit),
+                    filledFrom(AbsorptionScheme::crankNicolson));
+    }
+}
+
+}  // namespace
+}  // namespace beamstep::bench
+
+int main(int argc, char** argv) {
+    using beamstep::bench::Shape;
+    bool smoke = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0)
+            smoke = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    const std::vector<Shape> shapes =
+        smoke ? std::vector<Shape>{{34, 7, false}, {34, 7, true}}
+              : std::vector<Shape>{{512, 64, false}, {4096, 256, false}, {16384, 1024, false}, {4096, 256, true}};
+    beamstep::bench::registerKernelBenchmarks(shapes, smoke);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    beamstep::bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    beamstep::bench::printSummary(reporter, shapes);
+    benchmark::Shutdown();
+    return 0;
+}

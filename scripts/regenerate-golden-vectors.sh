@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Regenerates tests/golden/golden_vectors.txt from the plain kernels of a
+# default (no -march) x86-64 build. Run it by hand, only when the kernels'
+# results are meant to change, and commit the new file with the change that
+# explains it: every platform's test run compares against this file.
+source "$(dirname "$0")/lib.sh"
+if [ "$(uname -m)" != "x86_64" ]; then
+  echo "the golden vectors are generated on x86-64 only (this is $(uname -m))" >&2
+  exit 1
+fi
+need_build_tools
+dir="$BEAMSTEP_ROOT/build/golden"
+cmake -S "$BEAMSTEP_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS= -DBEAMSTEP_WERROR=ON >/dev/null
+cmake --build "$dir" -j "$BEAMSTEP_JOBS" --target beamstep_generate_golden_vectors
+out="$BEAMSTEP_ROOT/tests/golden/golden_vectors.txt"
+"$dir/tests/golden/beamstep_generate_golden_vectors" > "$out.new"
+mv "$out.new" "$out"
+log "wrote $out ($(grep -c '^case' "$out") cases); review with git diff before committing"

@@ -1,0 +1,242 @@
+// Every fast path against the plain one, bit for bit: the lanes-across-columns
+// absorption solvers (each vector width this build and CPU have), the
+// settled-pivot shortcut of the factorisation, and the fused diffraction
+// march. A NaN that arithmetic produces is compared only as a NaN: its
+// payload depends on which operand the hardware propagates.
+#include "absorption/absorption_paths.h"
+#include "core/kernels.h"
+#include "core/tridiagonal.h"
+#include "diffraction/diffraction_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace beamstep {
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double tiny = std::numeric_limits<double>::denorm_min();
+constexpr double smallestNormal = std::numeric_limits<double>::min();
+
+bool sameValue(double a, double b) {
+    if (std::isnan(a) && std::isnan(b)) return true;
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Index of the first element where the fields differ, or -1.
+std::ptrdiff_t firstDifference(const std::vector<double>& a, const std::vector<double>& b) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!sameValue(a[i], b[i])) return static_cast<std::ptrdiff_t>(i);
+    return -1;
+}
+
+enum class FieldKind { ordinary, specials, subnormalTails };
+
+// A reproducible field. `specials` scatters NaN, infinities, signed zeros,
+// subnormals and huge values everywhere, boundary rows and the last column
+// included; `subnormalTails` is a pulse whose tails decay through the
+// subnormal range to zero.
+std::vector<double> makeField(std::int32_t rowCount, std::int32_t colCount, FieldKind kind, std::uint64_t seed) {
+    std::vector<double> field(static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(colCount));
+    std::uint64_t state = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) * 0x1.0p-53;  // [0, 1)
+    };
+    const double specialValues[] = {nan, inf, -inf, 0.0, -0.0, tiny, -3 * tiny, smallestNormal / 3, 1e300, -1e300};
+    for (std::int32_t j = 0; j < colCount; ++j)
+        for (std::int32_t i = 0; i < rowCount; ++i) {
+            double& v = field[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * rowCount];
+            v = 2.0 * next() - 1.0;
+            if (kind == FieldKind::specials && next() < 0.08)
+                v = specialValues[static_cast<int>(next() * 10) % 10];
+            if (kind == FieldKind::subnormalTails) {
+                const double t = (i - rowCount / 2.0) / (rowCount / 40.0 + 1.0);
+                v = std::exp(-t * t) * std::ldexp(1.0 + v, -j % 3 * 300);
+            }
+        }
+    return field;
+}
+
+std::string pathName(AbsorptionPath path) {
+    switch (path) {
+    case AbsorptionPath::plain: return "plain";
+    case AbsorptionPath::lanes128: return "lanes128";
+    case AbsorptionPath::lanes256: return "lanes256";
+    }
+    return "?";
+}
+
+std::vector<AbsorptionPath> fastAbsorptionPaths() {
+    std::vector<AbsorptionPath> paths;
+    for (const AbsorptionPath path : {AbsorptionPath::lanes128, AbsorptionPath::lanes256})
+        if (absorptionPathAvailable(path)) paths.push_back(path);
+    return paths;
+}
+
+struct AbsorptionParameters {
+    const char* name;
+    double factorA, spacing, factorB;
+};
+
+// c = 0.5 (pivots settle at once), c = 0, c = 1 (centre weight 0), c = 4,
+// c = 1000 (the pivots settle late), c large enough that they never settle,
+// a zero pivot (c = -0.5 implicit), and infinite and NaN c.
+const AbsorptionParameters absorptionParameterTable[] = {
+    {"c=0.5", 0.5, 1.0, 1.0},     {"c=0", 0.0, 2.0, 3.0},       {"c=1", 1.0, 1.0, 1.0},
+    {"c=4", 2.0, -1.0, 2.0},      {"c=1000", 10.0, 0.1, 1.0},   {"c=1e9", 1e9, 1.0, 1.0},
+    {"c=-0.5", -0.5, 1.0, 1.0},   {"spacing=0", 1.0, 0.0, 1.0}, {"c=NaN", nan, 1.0, 1.0},
+};
+
+void expectAbsorptionPathsAgree(AbsorptionScheme scheme, std::int32_t rowCount, std::int32_t colCount,
+                                const AbsorptionParameters& p, FieldKind kind) {
+    const std::vector<double> original = makeField(rowCount, colCount, kind, 1000u * rowCount + colCount);
+    std::vector<double> reference = original;
+    absorptionStepOn(AbsorptionPath::plain, scheme, &rowCount, &colCount, &p.factorA, &p.spacing, &p.factorB,
+                     reference.data());
+    for (const AbsorptionPath path : fastAbsorptionPaths()) {
+        std::vector<double> field = original;
+        absorptionStepOn(path, scheme, &rowCount, &colCount, &p.factorA, &p.spacing, &p.factorB, field.data());
+        const std::ptrdiff_t at = firstDifference(reference, field);
+        ASSERT_EQ(at, -1) << pathName(path) << (scheme == AbsorptionScheme::implicit ? " implicit" : " Crank-Nicolson")
+                          << " " << p.name << " rowCount " << rowCount << " colCount " << colCount << ": row "
+                          << at % rowCount << " column " << at / rowCount << " plain " << reference[at] << " fast "
+                          << field[at];
+    }
+}
+
+const AbsorptionScheme absorptionSchemes[] = {AbsorptionScheme::implicit, AbsorptionScheme::crankNicolson};
+
+// Every count of leftover columns (1 .. 35 columns solved: every remainder of
+// the group of 16 and of the vector width), row counts around the transpose
+// width and the staging block (16 rows), and rowCount = 3.
+TEST(AbsorptionFastPath, AgreesWithPlainOnEveryShape) {
+    const std::int32_t rowCounts[] = {3, 4, 5, 6, 7, 9, 17, 18, 19, 20, 21, 34, 35, 37, 101};
+    for (const AbsorptionScheme scheme : absorptionSchemes)
+        for (const std::int32_t rowCount : rowCounts)
+            for (std::int32_t colCount = 2; colCount <= 36; ++colCount)
+                expectAbsorptionPathsAgree(scheme, rowCount, colCount, absorptionParameterTable[0],
+                                           FieldKind::ordinary);
+}
+
+TEST(AbsorptionFastPath, AgreesWithPlainOnSpecialValuesAndParameters) {
+    const std::int32_t shapes[][2] = {{3, 2}, {3, 18}, {5, 2}, {19, 17}, {20, 33}, {67, 40}, {130, 21}};
+    for (const AbsorptionScheme scheme : absorptionSchemes)
+        for (const auto& shape : shapes)
+            for (const AbsorptionParameters& p : absorptionParameterTable)
+                for (const FieldKind kind : {FieldKind::ordinary, FieldKind::specials, FieldKind::subnormalTails})
+                    expectAbsorptionPathsAgree(scheme, shape[0], shape[1], p, kind);
+}
+
+TEST(AbsorptionFastPath, KernelRoutinesMatchThePlainPath) {
+    const std::int32_t rowCount = 45;
+    const std::int32_t colCount = 38;
+    const double factorA = 0.7;
+    const double spacing = 1.3;
+    const double factorB = 2.0;
+    const std::vector<double> original = makeField(rowCount, colCount, FieldKind::specials, 7);
+    for (const AbsorptionScheme scheme : absorptionSchemes) {
+        std::vector<double> reference = original;
+        absorptionStepOn(AbsorptionPath::plain, scheme, &rowCount, &colCount, &factorA, &spacing, &factorB,
+                         reference.data());
+        std::vector<double> field = original;
+        (scheme == AbsorptionScheme::implicit ? absorptionImplicitStep : absorptionCrankNicolsonStep)(
+            &rowCount, &colCount, &factorA, &spacing, &factorB, field.data());
+        EXPECT_EQ(firstDifference(reference, field), -1) << pathName(fastestAbsorptionPath());
+    }
+}
+
+// The shortcut fills the pivots once they repeat; the values must be those
+// of the full recurrence, whether they settle on one value, alternate
+// between two, or never settle.
+TEST(SettledPivots, FactorUniformGivesTheBitsOfFactor) {
+    struct Case {
+        double offDiagonal, mainDiagonal;
+    };
+    const Case cases[] = {
+        {-0.5, 2.0},   {-1.0, 3.0},    {-0.25, 2.0},  {-1000.0, 2001.0}, {-1e9, 2e9 + 1}, {-1.0, 2.0},
+        {-1.0, 0.0},   {1.0, 1.0},     {-2.0, 1.0},   {-0.5, 0.0},       {0.0, 1.0},      {-1.0, -0.0},
+        {-inf, inf},   {nan, 2.0},     {-1.0, nan},   {-tiny, 1.0},      {-1e200, 1e-200}, {-3.0, -1.0},
+    };
+    for (const Case& c : cases)
+        for (const std::ptrdiff_t n : {1, 2, 3, 4, 5, 17, 100, 5000}) {
+            std::vector<double> lower(n, c.offDiagonal), upper(n, c.offDiagonal), plain(n), settled(n, 42.0);
+            lower[0] = 0.0;
+            upper[n - 1] = 0.0;
+            TridiagonalFactor{n, lower.data(), upper.data(), plain.data()}.factor(c.mainDiagonal, c.mainDiagonal);
+            const std::ptrdiff_t filledFrom =
+                TridiagonalFactor{n, lower.data(), upper.data(), settled.data()}.factorUniform(c.mainDiagonal,
+                                                                                               c.mainDiagonal);
+            EXPECT_LE(filledFrom, n);
+            EXPECT_EQ(firstDifference(plain, settled), -1)
+                << "off " << c.offDiagonal << " main " << c.mainDiagonal << " n " << n;
+        }
+}
+
+TEST(SettledPivots, ModerateMeshRatioSettlesEarly) {
+    // c = 0.5: the implicit pivots contract by about 0.07 a row.
+    EXPECT_LT(absorptionSetUpOn(AbsorptionPath::lanes128, AbsorptionScheme::implicit, 4096, 256, 0.5, 1.0, 1.0), 40);
+    // Plain arithmetic never takes the shortcut.
+    EXPECT_EQ(absorptionSetUpOn(AbsorptionPath::plain, AbsorptionScheme::implicit, 4096, 256, 0.5, 1.0, 1.0), 4094);
+}
+
+struct DiffractionParameters {
+    const char* name;
+    double position, step, coefficient, spacing;
+};
+
+const DiffractionParameters diffractionParameterTable[] = {
+    {"h=1", 0.5, 1.0, 6.25, 1.0},        {"small h", 0.0, 0.01, 0.1, 1.0}, {"large h", 0.0, 1.0, 1e6, 0.01},
+    {"zero spacing", 0.0, 1.0, 1.0, 0.0}, {"NaN step", 0.0, nan, 1.0, 1.0},
+};
+
+const DiffractionScheme diffractionSchemes[] = {DiffractionScheme::implicit, DiffractionScheme::crankNicolson};
+
+TEST(DiffractionFastPath, FusedAgreesWithPlain) {
+    const std::int32_t shapes[][2] = {{3, 2},  {4, 3},   {5, 2},   {3, 17},  {17, 5},
+                                      {18, 4}, {40, 33}, {64, 65}, {129, 9}, {7, 200}};
+    for (const DiffractionScheme scheme : diffractionSchemes)
+        for (const auto& shape : shapes)
+            for (const DiffractionParameters& p : diffractionParameterTable)
+                for (const FieldKind kind : {FieldKind::ordinary, FieldKind::specials, FieldKind::subnormalTails}) {
+                    const std::int32_t rowCount = shape[0];
+                    const std::int32_t colCount = shape[1];
+                    const std::vector<double> original = makeField(rowCount, colCount, kind, 31u * rowCount + colCount);
+                    std::vector<double> reference = original;
+                    std::vector<double> field = original;
+                    diffractionStepOn(DiffractionPath::plain, scheme, &rowCount, &colCount, &p.position, &p.step,
+                                      &p.coefficient, &p.spacing, reference.data());
+                    diffractionStepOn(DiffractionPath::fused, scheme, &rowCount, &colCount, &p.position, &p.step,
+                                      &p.coefficient, &p.spacing, field.data());
+                    const std::ptrdiff_t at = firstDifference(reference, field);
+                    ASSERT_EQ(at, -1) << (scheme == DiffractionScheme::implicit ? "implicit " : "Crank-Nicolson ")
+                                      << p.name << " rowCount " << rowCount << " colCount " << colCount << ": row "
+                                      << at % rowCount << " column " << at / rowCount;
+                }
+}
+
+TEST(DiffractionFastPath, KernelRoutinesMatchThePlainPath) {
+    const std::int32_t rowCount = 30;
+    const std::int32_t colCount = 21;
+    const double position = 0.25, step = 0.5, coefficient = 3.0, spacing = 0.5;
+    const std::vector<double> original = makeField(rowCount, colCount, FieldKind::specials, 3);
+    for (const DiffractionScheme scheme : diffractionSchemes) {
+        std::vector<double> reference = original;
+        diffractionStepOn(DiffractionPath::plain, scheme, &rowCount, &colCount, &position, &step, &coefficient,
+                          &spacing, reference.data());
+        std::vector<double> field = original;
+        (scheme == DiffractionScheme::implicit ? diffractionImplicitStep : diffractionCrankNicolsonStep)(
+            &rowCount, &colCount, &position, &step, &coefficient, &spacing, field.data());
+        EXPECT_EQ(firstDifference(reference, field), -1);
+    }
+}
+
+}  // namespace
+}  // namespace beamstep

@@ -1,0 +1,161 @@
+// Writes the golden-vector file (tests/golden/golden_vectors.txt) to standard
+// output: small random cases for each of the four kernels, inputs and the
+// output bits of the plain path. Run only through scripts/regenerate-golden-vectors.sh,
+// on x86-64 with the plain kernels; the test suite never runs it.
+//
+// The inputs come from a fixed-seed SplitMix64 stream turned into doubles by
+// bit operations and exact scaling only, so they are the same on any machine.
+#include "tests/golden/golden_kernels.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using beamstep::golden::GoldenKernel;
+using beamstep::golden::goldenKernels;
+using beamstep::golden::plainRoute;
+
+constexpr int casesPerKernel = 64;
+
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    }
+    // 0 .. count-1
+    int below(int count) { return static_cast<int>(next() % static_cast<std::uint64_t>(count)); }
+    // [0, 1) in steps of 2^-53
+    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }
+    double between(double low, double high) { return low + (high - low) * unit(); }
+
+private:
+    std::uint64_t state_;
+};
+
+double fromBits(std::uint64_t bits) {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::uint64_t toBits(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// A finite double of any magnitude: mostly near 1, some from the whole
+// exponent range, some subnormal (flush-to-zero would show up on these).
+double wideValue(Random& random) {
+    const std::uint64_t sign = random.next() >> 63 << 63;
+    const std::uint64_t mantissa = random.next() >> 12;
+    std::uint64_t exponent;
+    switch (random.below(5)) {
+        case 0: exponent = 1 + random.next() % 2046; break;
+        case 1: exponent = 0; break;
+        default: exponent = 1023 - 8 + random.next() % 17; break;
+    }
+    return fromBits(sign | exponent << 52 | mantissa);
+}
+
+// NaN (quiet or signalling, any sign and payload), an infinity, a signed
+// zero, a subnormal or the largest finite value.
+double specialValue(Random& random) {
+    const std::uint64_t sign = random.next() >> 63 << 63;
+    const std::uint64_t payload = random.next() >> 13;  // 51 bits
+    switch (random.below(6)) {
+        case 0: return fromBits(sign | 0x7FF8000000000000u | payload);
+        case 1: return fromBits(sign | 0x7FF0000000000000u | (payload == 0 ? 1 : payload));
+        case 2: return fromBits(sign | 0x7FF0000000000000u);
+        case 3: return fromBits(sign);
+        case 4: return fromBits(sign | (payload == 0 ? 1 : payload));
+        default: return fromBits(sign | 0x7FEFFFFFFFFFFFFFu);
+    }
+}
+
+// Parameters that break the arithmetic on purpose: a zero spacing, a NaN or
+// an infinity, or values that make the first pivot exactly zero.
+void breakParameters(const GoldenKernel& kernel, Random& random, std::vector<double>& parameters) {
+    const bool absorption = kernel.absorption;
+    const bool implicit = kernel.implicit;
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    switch (random.below(4)) {
+        case 0:  // zero pivot: absorption c = -1/2 (implicit) or -1; diffraction h = -2 or -4 with unit geometry
+            if (absorption) parameters = {implicit ? -0.5 : -1.0, 1.0, 1.0};
+            else parameters = implicit ? std::vector<double>{-1.0, 1.0, -2.0, 1.0} : std::vector<double>{-0.5, 1.0, -4.0, 1.0};
+            break;
+        case 1: parameters[absorption ? 1 : 3] = 0.0; break;  // zero spacing
+        case 2: parameters[random.below(static_cast<int>(parameters.size()))] = fromBits(0x7FF8000000000000u); break;
+        default: parameters[random.below(static_cast<int>(parameters.size()))] = random.below(2) ? infinity : -infinity; break;
+    }
+}
+
+std::vector<double> ordinaryParameters(const GoldenKernel& kernel, Random& random) {
+    if (kernel.absorption)  // factorA, spacing, factorB
+        return {random.between(0.0, 2.0), random.between(0.05, 1.0), random.between(0.0, 2.0)};
+    // position, step, coefficient, spacing; now and then a negative coefficient
+    const double coefficient = random.below(8) == 0 ? random.between(-1.0, 0.0) : random.between(0.0, 2.0);
+    return {random.between(0.0, 3.0), random.between(0.001, 0.5), coefficient, random.between(0.01, 0.5)};
+}
+
+void printBits(const char* label, const std::vector<double>& values) {
+    std::printf("%s", label);
+    for (const double value : values) std::printf(" %016llx", static_cast<unsigned long long>(toBits(value)));
+    std::printf("\n");
+}
+
+// Case kinds by index: two of four ordinary, one with values of any
+// magnitude, one with special values (and every other time broken parameters).
+void writeCase(const GoldenKernel& kernel, int index, Random& random) {
+    // Sizes 3 .. 7 by 2 .. 6 (n = 1 included); one case in sixteen is too
+    // small to have unknowns and must come back untouched.
+    std::int32_t rowCount = 3 + random.below(5);
+    std::int32_t colCount = 2 + random.below(5);
+    if (index % 16 == 5) {
+        if (random.below(2)) rowCount = 1 + random.below(2);
+        else colCount = 1;
+    }
+    const int kind = index % 4;
+
+    std::vector<double> parameters = ordinaryParameters(kernel, random);
+    std::vector<double> field(static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(colCount));
+    for (double& value : field) value = kind == 2 ? wideValue(random) : random.between(-1.0, 1.0);
+    if (kind == 3) {
+        const int specials = 1 + random.below(3);
+        for (int s = 0; s < specials; ++s) field[random.next() % field.size()] = specialValue(random);
+        if (index % 8 == 7) breakParameters(kernel, random, parameters);
+    }
+
+    std::vector<double> result = field;
+    plainRoute(kernel)(rowCount, colCount, parameters.data(), result.data());
+
+    std::printf("case %s %d %d\n", kernel.name, static_cast<int>(rowCount), static_cast<int>(colCount));
+    printBits("parameters", parameters);
+    printBits("field", field);
+    printBits("expected", result);
+}
+
+}  // namespace
+
+int main() {
+    std::printf(
+        "# Golden vectors of the four kernels: inputs and output bits, generated on\n"
+        "# x86-64 by the plain path with scripts/regenerate-golden-vectors.sh\n"
+        "# (see tests/golden/README.md). Do not edit by hand.\n"
+        "# Each case: \"case <kernel> <rowCount> <colCount>\", then the parameters,\n"
+        "# the field before the call (column-major) and the field after it, every\n"
+        "# double as the 16 hex digits of its bits.\n");
+    Random random(20240611);
+    for (const GoldenKernel& kernel : goldenKernels)
+        for (int index = 0; index < casesPerKernel; ++index) writeCase(kernel, index, random);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

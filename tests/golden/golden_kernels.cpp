@@ -1,0 +1,70 @@
+#include "tests/golden/golden_kernels.h"
+
+#include "absorption/absorption_paths.h"
+#include "core/kernels.h"
+#include "diffraction/diffraction_paths.h"
+
+namespace beamstep::golden {
+
+const GoldenKernel goldenKernels[4] = {
+    {"absorptionImplicitStep", true, true, 3},
+    {"absorptionCrankNicolsonStep", true, false, 3},
+    {"diffractionImplicitStep", false, true, 4},
+    {"diffractionCrankNicolsonStep", false, false, 4},
+};
+
+const GoldenKernel* findGoldenKernel(const std::string& name) {
+    for (const GoldenKernel& kernel : goldenKernels)
+        if (name == kernel.name) return &kernel;
+    return nullptr;
+}
+
+namespace {
+
+GoldenRun routineOf(const GoldenKernel& kernel) {
+    using Absorption = void (*)(const std::int32_t*, const std::int32_t*, const double*, const double*, const double*, double*);
+    using Diffraction = void (*)(const std::int32_t*, const std::int32_t*, const double*, const double*, const double*,
+                                 const double*, double*);
+    if (kernel.absorption) {
+        const Absorption routine = kernel.implicit ? absorptionImplicitStep : absorptionCrankNicolsonStep;
+        return [routine](std::int32_t r, std::int32_t c, const double* p, double* f) { routine(&r, &c, &p[0], &p[1], &p[2], f); };
+    }
+    const Diffraction routine = kernel.implicit ? diffractionImplicitStep : diffractionCrankNicolsonStep;
+    return [routine](std::int32_t r, std::int32_t c, const double* p, double* f) { routine(&r, &c, &p[0], &p[1], &p[2], &p[3], f); };
+}
+
+GoldenRun absorptionOn(AbsorptionPath path, const GoldenKernel& kernel) {
+    const AbsorptionScheme scheme = kernel.implicit ? AbsorptionScheme::implicit : AbsorptionScheme::crankNicolson;
+    return [path, scheme](std::int32_t r, std::int32_t c, const double* p, double* f) {
+        absorptionStepOn(path, scheme, &r, &c, &p[0], &p[1], &p[2], f);
+    };
+}
+
+GoldenRun diffractionOn(DiffractionPath path, const GoldenKernel& kernel) {
+    const DiffractionScheme scheme = kernel.implicit ? DiffractionScheme::implicit : DiffractionScheme::crankNicolson;
+    return [path, scheme](std::int32_t r, std::int32_t c, const double* p, double* f) {
+        diffractionStepOn(path, scheme, &r, &c, &p[0], &p[1], &p[2], &p[3], f);
+    };
+}
+
+}  // namespace
+
+std::vector<GoldenRoute> goldenRoutes(const GoldenKernel& kernel) {
+    std::vector<GoldenRoute> routes{{"routine", routineOf(kernel)}};
+    if (kernel.absorption) {
+        const std::pair<const char*, AbsorptionPath> paths[] = {
+            {"plain", AbsorptionPath::plain}, {"lanes128", AbsorptionPath::lanes128}, {"lanes256", AbsorptionPath::lanes256}};
+        for (const auto& [name, path] : paths)
+            if (absorptionPathAvailable(path)) routes.push_back({name, absorptionOn(path, kernel)});
+    } else {
+        routes.push_back({"plain", diffractionOn(DiffractionPath::plain, kernel)});
+        routes.push_back({"fused", diffractionOn(DiffractionPath::fused, kernel)});
+    }
+    return routes;
+}
+
+GoldenRun plainRoute(const GoldenKernel& kernel) {
+    return kernel.absorption ? absorptionOn(AbsorptionPath::plain, kernel) : diffractionOn(DiffractionPath::plain, kernel);
+}
+
+}  // namespace beamstep::golden
