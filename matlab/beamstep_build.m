@@ -21,18 +21,20 @@ function beamstep_build(outputFolder)
         mkdir(outputFolder);
     end
 
-    % Each module: its gateway and the kernel source it needs.
+    % Each module: its gateway and every kernel source of its subsystem.
     modules = {
-        'Orberok',   'diffraction/diffraction.cpp'
-        'Orbetane',  'diffraction/diffraction.cpp'
-        'Mullotane', 'absorption/absorption.cpp'
-        'Mullrok',   'absorption/absorption.cpp'
+        'Orberok',   'diffraction'
+        'Orbetane',  'diffraction'
+        'Mullotane', 'absorption'
+        'Mullrok',   'absorption'
     };
 
     isOctave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
     for m = 1:size(modules, 1)
         name = modules{m, 1};
-        sources = {fullfile(root, 'modules', [name '.cpp']), fullfile(root, modules{m, 2})};
+        kernelSources = dir(fullfile(root, modules{m, 2}, '*.cpp'));
+        sources = [{fullfile(root, 'modules', [name '.cpp'])}, ...
+                   cellfun(@(file) fullfile(root, modules{m, 2}, file), {kernelSources.name}, 'UniformOutput', false)];
         fprintf('beamstep_build: %s\n', name);
         if isOctave
             buildWithOctave(root, here, outputFolder, name, sources);
