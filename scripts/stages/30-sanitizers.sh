@@ -10,7 +10,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1"
 
 log "C++ suite under ASan + UBSan"
-cmake_build "$BEAMSTEP_ROOT/build/asan" -DCMAKE_CXX_COMPILER=clang++ -DBEAMSTEP_SANITIZE=address,undefined
+# The Octave modules cannot load into an uninstrumented Octave; stage 50
+# checks them under valgrind instead.
+cmake_build "$BEAMSTEP_ROOT/build/asan" -DCMAKE_CXX_COMPILER=clang++ -DBEAMSTEP_SANITIZE=address,undefined \
+  -DBEAMSTEP_OCTAVE=OFF -DBEAMSTEP_MATLAB=OFF
 run_ctest "$BEAMSTEP_ROOT/build/asan"
 
 log "concurrency test under TSan"
