@@ -9,5 +9,7 @@ need_octave
 need_packages valgrind
 
 build="$BEAMSTEP_ROOT/build/memcheck"
-cmake_build "$build" -DOctaveMex_OCTAVE_CLI="$BEAMSTEP_ROOT/scripts/octave-cli-memcheck.sh"
-run_ctest "$build" -R '^octave_test_' --timeout 600
+memcheck="$BEAMSTEP_ROOT/scripts/octave-cli-memcheck.sh"
+# Both names under which the test directories look for octave-cli.
+cmake_build "$build" -DOctaveMex_OCTAVE_CLI="$memcheck" -DBEAMSTEP_OCTAVE_CLI="$memcheck" --no-warn-unused-cli
+run_ctest "$build" -R '^(octave_test_|validation\.)' --timeout 900
