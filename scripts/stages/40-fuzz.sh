@@ -29,12 +29,18 @@ for target in "${targets[@]}"; do
   rm -rf "$work" && mkdir -p "$work" "$artifacts"
 
   log "fuzz $target: replay the $(ls "$corpus" | wc -l) committed inputs"
-  "$fuzzer" -artifact_prefix="$artifacts/$target-" "$corpus"/* 2>&1 | grep -vE '^(Running: |Executed )' || true
-  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz $target: a committed input fails; see above" >&2; exit 1; }
+  if ! "$fuzzer" -artifact_prefix="$artifacts/$target-" "$corpus"/* >"$build/replay-$target.log" 2>&1; then
+    grep -vE '^(Running: |Executed )' "$build/replay-$target.log" | tail -n 60
+    echo "fuzz $target: a committed input fails (log: $build/replay-$target.log)" >&2
+    exit 1
+  fi
 
   log "fuzz $target: ${runs[$target]} runs, seed 1"
-  "$fuzzer" -seed=1 -runs="${runs[$target]}" -max_len=1024 -timeout=60 \
-    -artifact_prefix="$artifacts/$target-" -print_final_stats=1 "$work" "$corpus" 2>&1 \
-    | grep -E '^(stat::|Done)|ERROR|invariant|SUMMARY' || true
-  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz $target failed; the input is in $artifacts" >&2; exit 1; }
+  if ! "$fuzzer" -seed=1 -runs="${runs[$target]}" -max_len=1024 -timeout=60 \
+      -artifact_prefix="$artifacts/$target-" -print_final_stats=1 "$work" "$corpus" >"$build/run-$target.log" 2>&1; then
+    tail -n 60 "$build/run-$target.log"
+    echo "fuzz $target failed; the input is in $artifacts" >&2
+    exit 1
+  fi
+  grep -E '^(stat::number_of_executed_units|stat::new_units_added|Done)' "$build/run-$target.log"
 done
