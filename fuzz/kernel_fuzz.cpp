@@ -15,6 +15,7 @@
 #include "core/kernels.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/support/guarded_field.h"
+#include "tests/support/kernel_table.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -25,7 +26,9 @@ namespace {
 
 using beamstep::fuzz::FuzzInput;
 using beamstep::fuzz::require;
+using beamstep::testing::allKernels;
 using beamstep::testing::GuardedField;
+using beamstep::testing::KernelRoutine;
 using beamstep::testing::sameBits;
 
 // libFuzzer's default memory limit is 2 GiB; a field, its copies and the
@@ -34,25 +37,6 @@ constexpr std::int64_t maxFieldDoubles = std::int64_t{1} << 20;
 // Fields of calls with nothing to solve: any size may be asked for, so a
 // short field is given; the kernel must not touch even that.
 constexpr std::int64_t maxEmptyCallDoubles = 64;
-
-using Kernel = void (*)(const std::int32_t*, const std::int32_t*, const double*, const double*,
-                        const double*, const double*, double*);
-
-// The absorption routines have six parameters; run them through the same
-// seven-parameter form with the last real parameter unused.
-template <void (*absorption)(const std::int32_t*, const std::int32_t*, const double*, const double*,
-                             const double*, double*)>
-void absorptionAsSeven(const std::int32_t* rowCount, const std::int32_t* colCount, const double* a,
-                       const double* b, const double* c, const double*, double* field) {
-    absorption(rowCount, colCount, a, b, c, field);
-}
-
-constexpr Kernel kernels[] = {
-    absorptionAsSeven<beamstep::absorptionImplicitStep>,
-    absorptionAsSeven<beamstep::absorptionCrankNicolsonStep>,
-    beamstep::diffractionImplicitStep,
-    beamstep::diffractionCrankNicolsonStep,
-};
 
 // Every kernel has unknowns exactly when there is an interior row and an
 // interior column.
@@ -81,7 +65,7 @@ std::int64_t budgetFor(std::int32_t rowCount, std::int32_t colCount) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
-    const Kernel kernel = kernels[input.take<std::uint8_t>() % 4];
+    const KernelRoutine kernel = allKernels[input.take<std::uint8_t>() % 4].run;
     std::int32_t rowCount = input.take<std::int32_t>();
     std::int32_t colCount = input.take<std::int32_t>();
     double parameters[4];
