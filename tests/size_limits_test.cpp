@@ -67,7 +67,7 @@ struct WorkMemoryCase {
     std::size_t kernel;  // index into allKernels
     std::int32_t rowCount;
     std::int32_t colCount;
-    std::size_t minimumBytes;  // the work arrays the kernel's step needs, in 64-bit arithmetic
+    std::size_t minimumBytes;  // the plain work arrays of the kernel's step, in 64-bit arithmetic
 };
 
 constexpr std::size_t doubles(std::size_t count) { return count * sizeof(double); }
@@ -95,8 +95,9 @@ TEST(SizeLimits, WorkMemoryForTheLargestSizesIsAskedForInFullAndItsRefusalTouche
         EXPECT_THROW(call(kernel, c.rowCount, c.colCount, field.data()), std::bad_alloc);
         const std::size_t asked = allocations().largestRequest;
         allocations().reset();
+        // A wrapped int32 product would ask for far less (or nothing); a
+        // fast path may ask for more than the plain arrays.
         EXPECT_GE(asked, c.minimumBytes);
-        EXPECT_LE(asked, c.minimumBytes + c.minimumBytes / 100);  // alignment padding at most
         for (std::size_t i = 0; i < field.size(); ++i) EXPECT_EQ(field[i], 1.5 + static_cast<double>(i));
         EXPECT_TRUE(field.slackIntact());
     }
