@@ -17,6 +17,17 @@ cmake -S "$BEAMSTEP_ROOT" -B "$build" -DBEAMSTEP_WERROR=ON -DCMAKE_CXX_COMPILER=
   -DBEAMSTEP_FUZZ=ON -DBEAMSTEP_SANITIZE=address,undefined -DBEAMSTEP_OCTAVE=OFF -DBEAMSTEP_MATLAB=OFF >/dev/null
 cmake --build "$build" -j "$BEAMSTEP_JOBS" --target beamstep_kernel_fuzz beamstep_gateway_fuzz
 
+# A fixed seed alone does not fix the run: addresses (of mmap'd guard pages,
+# for one) reach libFuzzer's comparison dictionary, so address-space
+# randomisation is turned off for the fuzzers where the system allows it, and
+# -reload=0 keeps libFuzzer from re-reading its corpus on a timer.
+fixed_addresses=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  fixed_addresses=(setarch "$(uname -m)" -R)
+else
+  log "address-space randomisation stays on: the fuzz runs may vary a little"
+fi
+
 # Runs per target: about a minute each on the CI machine.
 targets=(kernel gateway)
 declare -A runs=([kernel]=6000 [gateway]=40000)
@@ -36,7 +47,7 @@ for target in "${targets[@]}"; do
   fi
 
   log "fuzz $target: ${runs[$target]} runs, seed 1"
-  if ! "$fuzzer" -seed=1 -runs="${runs[$target]}" -max_len=1024 -timeout=60 \
+  if ! "${fixed_addresses[@]}" "$fuzzer" -seed=1 -runs="${runs[$target]}" -reload=0 -max_len=1024 -timeout=60 \
       -artifact_prefix="$artifacts/$target-" -print_final_stats=1 "$work" "$corpus" >"$build/run-$target.log" 2>&1; then
     tail -n 60 "$build/run-$target.log"
     echo "fuzz $target failed; the input is in $artifacts" >&2
