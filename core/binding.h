@@ -4,8 +4,7 @@
 // the kernel library never does.
 //
 // A module's mexFunction is one call:
-//     beamstep::gateway::run(beamstep::gateway::AbsorptionModule{"Mullrok", beamstep::absorptionImplicitStep},
-//                            nlhs, nrhs, prhs);
+//     gateway::run(gateway::absorptionModule("Mullrok", absorptionImplicitStep), nlhs, nrhs, prhs);
 //
 // Errors: every bad call ends in mexErrMsgIdAndTxt with the identifier
 // "beamstep:<Module>:<reason>", raised before anything is written to the field.
