@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of beamstep_gateway_fuzz into fuzz/corpus/gateway/.
+
+Layout of one input (little-endian): module (u8: 0 Orberok, 1 Orbetane,
+2 Mullotane, 3 Mullrok), outputs byte (u8: < 224 none, else byte - 223),
+input-count byte (u8: < 160 the module's count, < 200 one to three extra,
+else byte % count), per input a class byte (u8: < 192 the class the
+argument table asks for, else class byte % 8 of double, single, int32,
+int64, uint32, logical, char, cell, +8 complex, +16 sparse) and a count byte
+(u8: < 200 one element, or the field's length from its sizes; else
+byte % 4 elements), then rowCount and colCount (i32), four doubles (the real
+parameters), the field-length byte (u8: % 4 = 0 exactly rowCount*colCount,
+1 that plus byte/4 % 16, 2 that minus 1 + byte/4 % 16, 3 a u16 that follows;
+a u16 follows too when the length would pass 2^20), then field values.
+"""
+import math
+import pathlib
+import struct
+
+INT32_MAX = 2**31 - 1
+INT32_MIN = -2**31
+MODULES = ["Orberok", "Orbetane", "Mullotane", "Mullrok"]
+DOUBLE, SINGLE, INT32, INT64, UINT32, LOGICAL, CHAR, CELL = range(8)
+COMPLEX, SPARSE = 8, 16
+WORKED_FIELD = [7, 1, 0, 9, 7, 0, 2, 9, 7, 5, 5, 9]
+GOOD = {0: (0.5, 1.0, 6.25, 1.0), 1: (0.5, 1.0, 4.0, 1.0), 2: (1.0, 1.0, 1.0, 0.0), 3: (1.0, 1.0, 1.0, 0.0)}
+
+
+def count_of(module):
+    return 7 if module < 2 else 6
+
+
+def seed(module, rows, cols, params=None, field=(), outputs=0, count_byte=0, kinds=None, counts=None,
+         length_byte=0, length16=None):
+    n = count_of(module)
+    if count_byte < 160:
+        nrhs = n
+    elif count_byte < 200:
+        nrhs = n + 1 + count_byte % 3
+    else:
+        nrhs = count_byte % n
+    kinds = kinds or {}
+    counts = counts or {}
+    data = struct.pack("<BBB", module, outputs, count_byte)
+    for i in range(min(nrhs, 10)):
+        data += struct.pack("<BB", kinds.get(i, 0), counts.get(i, 0))
+    data += struct.pack("<ii", rows, cols)
+    data += struct.pack("<4d", *(params or GOOD[module]))
+    if n - 1 < nrhs:
+        data += struct.pack("<B", length_byte)
+        if length16 is not None:
+            data += struct.pack("<H", length16)
+    data += struct.pack(f"<{len(field)}d", *field)
+    return data
+
+
+def kind(element_class, flags=0):
+    return 192 + element_class + flags  # 192 has bits 0-4 clear: class in bits 0-2, flags in 3 and 4
+
+
+def seeds():
+    for m in range(4):
+        name = MODULES[m]
+        n = count_of(m)
+        f = n - 1
+        rows, cols, field = (4, 3, WORKED_FIELD) if m < 2 else (5, 2, [9, 1, 1, 1, 9, 4, 4, 4, 4, 4])
+        yield f"{name}-good", seed(m, rows, cols, field=field)
+        yield f"{name}-tail", seed(m, rows, cols, field=field, length_byte=1 + 4 * 5)
+        yield f"{name}-short", seed(m, rows, cols, field=field, length_byte=2)
+        yield f"{name}-output", seed(m, rows, cols, field=field, outputs=224)
+        yield f"{name}-too-few", seed(m, rows, cols, field=field, count_byte=200 + (n - 1) * 0)
+        yield f"{name}-extra", seed(m, rows, cols, field=field, count_byte=161)
+        yield f"{name}-rows-max", seed(m, INT32_MAX, 4, field=[1, 2, 3], length_byte=3, length16=20)
+        yield f"{name}-cols-max", seed(m, 5, INT32_MAX, field=[1, 2, 3], length_byte=3, length16=20)
+        yield f"{name}-both-max", seed(m, INT32_MAX, INT32_MAX, length_byte=3, length16=0)
+        yield f"{name}-65536-squared", seed(m, 65536, 65536, length_byte=3, length16=0)
+        yield f"{name}-65536-squared-short", seed(m, 65536, 65536, field=[1], length_byte=3, length16=7)
+        yield f"{name}-negative", seed(m, -5, 4, field=[1, 2], length_byte=3, length16=6)
+        yield f"{name}-zero", seed(m, 0, 0, length_byte=3, length16=0)
+        yield f"{name}-min", seed(m, INT32_MIN, INT32_MIN, length_byte=3, length16=3)
+        yield f"{name}-zero-cols-max", seed(m, INT32_MAX, 0, length_byte=3, length16=1)
+        yield f"{name}-rows2", seed(m, 2, 4, field=[1, 2, 3])
+        yield f"{name}-size-double", seed(m, rows, cols, field=field, kinds={0: kind(DOUBLE)})
+        yield f"{name}-size-complex", seed(m, rows, cols, field=field, kinds={1: kind(INT32, COMPLEX)})
+        yield f"{name}-size-empty", seed(m, rows, cols, field=field, counts={0: 200})
+        yield f"{name}-param-empty", seed(m, rows, cols, field=field, counts={3: 200})
+        yield f"{name}-param-array", seed(m, rows, cols, field=field, counts={2: 203})
+        yield f"{name}-param-single", seed(m, rows, cols, field=field, kinds={2: kind(SINGLE)})
+        yield f"{name}-field-single", seed(m, rows, cols, field=field, kinds={f: kind(SINGLE)})
+        yield f"{name}-field-complex", seed(m, rows, cols, field=field, kinds={f: kind(DOUBLE, COMPLEX)})
+        yield f"{name}-field-sparse", seed(m, rows, cols, field=field, kinds={f: kind(DOUBLE, SPARSE)})
+        yield f"{name}-field-cell", seed(m, rows, cols, field=field, kinds={f: kind(CELL)})
+        yield f"{name}-field-empty", seed(m, rows, cols, counts={f: 200})
+        yield f"{name}-nan", seed(m, rows, cols, params=(math.nan, 1.0, 1.0, 1.0), field=field)
+        yield f"{name}-inf", seed(m, rows, cols, params=(1.0, math.inf, 1.0, 1.0), field=field)
+        yield f"{name}-zero-spacing", seed(m, rows, cols, params=(0.5, 0.0, 4.0, 0.0), field=field)
+        yield f"{name}-nan-field", seed(m, rows, cols, field=[math.nan, math.inf, -math.inf, 5e-324])
+    yield "Orberok-bad-h", seed(0, 4, 3, params=(-2.0, 1.0, 6.25, 1.0), field=WORKED_FIELD)
+    yield "Orbetane-negative-step", seed(1, 4, 3, params=(0.5, -1.0, 4.0, 1.0), field=WORKED_FIELD)
+    yield "Orbetane-tiny-h", seed(1, 4, 3, params=(0.5, 1e-300, 1e-300, 1.0), field=WORKED_FIELD)
+    yield "Mullrok-negative-c", seed(3, 5, 3, params=(-0.25, 1.0, 1.0, 0.0), field=[1, 2, 3])
+    yield "Mullotane-huge-c", seed(2, 5, 3, params=(1e200, 1e-200, 1e200, 0.0), field=[1, 2, 3])
+
+
+def main():
+    out = pathlib.Path(__file__).resolve().parent / "corpus" / "gateway"
+    out.mkdir(parents=True, exist_ok=True)
+    for name, data in seeds():
+        (out / f"seed-{name}").write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,15 @@
+# The Octave tests once more, with octave-cli under valgrind memcheck: an
+# out-of-bounds access or a read of uninitialised memory in a module, on any
+# call the tests make (bad calls included), fails the run. The modules are the
+# ordinary ones (valgrind needs no special build); Octave itself is clean
+# under memcheck here, so no suppressions are needed.
+source "$(dirname "$0")/../lib.sh"
+need_build_tools
+need_octave
+need_packages valgrind
+
+build="$BEAMSTEP_ROOT/build/memcheck"
+memcheck="$BEAMSTEP_ROOT/scripts/octave-cli-memcheck.sh"
+# Both names under which the test directories look for octave-cli.
+cmake_build "$build" -DOctaveMex_OCTAVE_CLI="$memcheck" -DBEAMSTEP_OCTAVE_CLI="$memcheck" --no-warn-unused-cli
+run_ctest "$build" -R '^(octave_test_|validation\.)' --timeout 900

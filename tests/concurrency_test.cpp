@@ -1,0 +1,102 @@
+// The kernels keep no global state, so calls on separate fields from several
+// threads at once must give exactly the bits of the same calls made one after
+// another. Run under ThreadSanitizer in CI, which also reports any data race.
+#include "tests/support/kernel_table.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using beamstep::testing::allKernels;
+using beamstep::testing::NamedKernel;
+
+struct Job {
+    const NamedKernel* kernel;
+    std::int32_t rowCount;
+    std::int32_t colCount;
+    double parameters[4];
+    std::vector<double> field;
+};
+
+// Deterministic values in [-1, 1), different for every job.
+std::vector<double> pseudoRandomField(std::size_t length, std::uint64_t seed) {
+    std::vector<double> field(length);
+    std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
+    for (double& value : field) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        value = static_cast<double>(state >> 11) * 0x1.0p-52 - 1.0;
+    }
+    return field;
+}
+
+std::vector<Job> makeJobs() {
+    // Shapes with one unknown, tall, wide and square fields.
+    const std::int32_t shapes[][2] = {{3, 2}, {5, 2}, {257, 17}, {31, 129}, {96, 96}, {512, 64}};
+    std::vector<Job> jobs;
+    std::uint64_t seed = 0;
+    for (const NamedKernel& kernel : allKernels) {
+        for (const auto& shape : shapes) {
+            Job job{&kernel, shape[0], shape[1], {}, {}};
+            std::memcpy(job.parameters, kernel.parameters, sizeof job.parameters);
+            job.parameters[0] += 0.125 * static_cast<double>(seed % 5);  // vary the mesh ratio too
+            job.field = pseudoRandomField(static_cast<std::size_t>(shape[0]) * static_cast<std::size_t>(shape[1]), ++seed);
+            jobs.push_back(std::move(job));
+        }
+    }
+    return jobs;
+}
+
+std::vector<double> runJob(const Job& job) {
+    std::vector<double> field = job.field;
+    const double* p = job.parameters;
+    job.kernel->run(&job.rowCount, &job.colCount, &p[0], &p[1], &p[2], &p[3], field.data());
+    return field;
+}
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+TEST(Concurrency, AllKernelsAtOnceGiveTheSequentialBits) {
+    const std::vector<Job> jobs = makeJobs();
+    std::vector<std::vector<double>> sequential;
+    for (const Job& job : jobs) sequential.push_back(runJob(job));
+
+    constexpr int threadCount = 8;
+    constexpr int rounds = 10;
+    std::atomic<int> ready{0};
+    std::vector<std::vector<int>> mismatches(threadCount);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&, t] {
+            // Start together, and begin at different jobs, so that every
+            // kernel runs alongside every other.
+            ready.fetch_add(1);
+            while (ready.load() < threadCount) std::this_thread::yield();
+            for (int round = 0; round < rounds; ++round) {
+                for (std::size_t i = 0; i < jobs.size(); ++i) {
+                    const std::size_t j = (i + static_cast<std::size_t>(t) * 3) % jobs.size();
+                    if (!sameBits(runJob(jobs[j]), sequential[j])) mismatches[t].push_back(static_cast<int>(j));
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+
+    for (int t = 0; t < threadCount; ++t) {
+        for (int j : mismatches[t]) {
+            const Job& job = jobs[static_cast<std::size_t>(j)];
+            ADD_FAILURE() << "thread " << t << ": " << job.kernel->name << " " << job.rowCount << "x" << job.colCount
+                          << " differs from its sequential result";
+        }
+    }
+}
+
+}  // namespace
