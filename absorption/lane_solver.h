@@ -26,14 +26,26 @@
 namespace beamstep {
 namespace {
 
+// Where the group's columns are: a whole group of the field lies at one
+// stride, so its addresses need no table; the last, padded group lists them.
+struct StridedColumns {
+    double* first;
+    std::ptrdiff_t stride;
+    double* operator[](int lane) const { return first + lane * stride; }
+};
+struct ListedColumns {
+    double* const* columns;
+    double* operator[](int lane) const { return columns[lane]; }
+};
+
 // Staging rows [0, count) receive field rows [fieldRow, fieldRow + count) of
 // the group's columns: whole-vector loads and a transpose where W rows
 // remain, element by element for the last few. One column quartet at a time:
 // with a power-of-two rowCount all columns of the group fall into the same
 // cache set, and going round all of them per transpose would evict each line
 // before its second half is read.
-template <class Lanes, int V>
-BEAMSTEP_LANE_TARGET inline void stageRows(double* const* columns, std::ptrdiff_t fieldRow, std::ptrdiff_t count,
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET inline void stageRows(const Columns& columns, std::ptrdiff_t fieldRow, std::ptrdiff_t count,
                                            double* staging) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
@@ -51,8 +63,8 @@ BEAMSTEP_LANE_TARGET inline void stageRows(double* const* columns, std::ptrdiff_
 
 // The inverse of stageRows: staging rows [0, count) go to field rows
 // [fieldRow, fieldRow + count) of the group's columns.
-template <class Lanes, int V>
-BEAMSTEP_LANE_TARGET inline void unstageRows(const double* staging, std::ptrdiff_t count, double* const* columns,
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET inline void unstageRows(const double* staging, std::ptrdiff_t count, const Columns& columns,
                                              std::ptrdiff_t fieldRow) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
@@ -90,8 +102,8 @@ BEAMSTEP_LANE_TARGET inline typename Lanes::Vector rightHandSide(const double* r
 // One piece of moving a whole block (B rows) between the field and a
 // staging block: one transpose of W rows of W columns. Pieces are numbered
 // column quartet first, so that consecutive pieces reuse the same lines.
-template <class Lanes, int V>
-BEAMSTEP_LANE_TARGET inline void stagePiece(double* const* columns, std::ptrdiff_t fieldRow, double* rows, int piece) {
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET inline void stagePiece(const Columns& columns, std::ptrdiff_t fieldRow, double* rows, int piece) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
     constexpr int perQuartet = static_cast<int>(laneBlockRows) / W;
@@ -103,8 +115,8 @@ BEAMSTEP_LANE_TARGET inline void stagePiece(double* const* columns, std::ptrdiff
     for (int i = 0; i < W; ++i) Lanes::store(rows + (r + i) * G + s * W, v[i]);
 }
 
-template <class Lanes, int V>
-BEAMSTEP_LANE_TARGET inline void unstagePiece(const double* rows, double* const* columns, std::ptrdiff_t fieldRow,
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET inline void unstagePiece(const double* rows, const Columns& columns, std::ptrdiff_t fieldRow,
                                               int piece) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
@@ -115,6 +127,34 @@ BEAMSTEP_LANE_TARGET inline void unstagePiece(const double* rows, double* const*
     for (int i = 0; i < W; ++i) v[i] = Lanes::load(rows + (r + i) * G + s * W);
     Lanes::transpose(v);
     for (int l = 0; l < W; ++l) Lanes::store(columns[s * W + l] + fieldRow + r, v[l]);
+}
+
+// One row of the forward sweep over the group's V vectors: k >= 1.
+template <class Lanes, int V, bool crankNicolson>
+BEAMSTEP_LANE_TARGET inline void sweepRow(const LaneColumns& p, std::ptrdiff_t k, const double* staged, double* sweepRow,
+                                          typename Lanes::Vector* x, typename Lanes::Vector side,
+                                          typename Lanes::Vector centre) {
+    constexpr int W = Lanes::width;
+    constexpr int G = V * W;
+    const typename Lanes::Vector lower = Lanes::broadcast(p.lower[k]);
+    const typename Lanes::Vector pivot = Lanes::broadcast(p.pivot[k]);
+    for (int s = 0; s < V; ++s) {
+        x[s] = (rightHandSide<Lanes, G, crankNicolson>(staged + s * W, side, centre) - lower * x[s]) / pivot;
+        Lanes::store(sweepRow + s * W, x[s]);
+    }
+}
+
+// One row of the back substitution over the group's V vectors: k <= n-2.
+template <class Lanes, int V>
+BEAMSTEP_LANE_TARGET inline void substituteRow(const LaneColumns& p, std::ptrdiff_t k, const double* sweepRow,
+                                               double* solved, typename Lanes::Vector* x) {
+    constexpr int W = Lanes::width;
+    const typename Lanes::Vector upper = Lanes::broadcast(p.upper[k]);
+    const typename Lanes::Vector pivot = Lanes::broadcast(p.pivot[k]);
+    for (int s = 0; s < V; ++s) {
+        x[s] = Lanes::load(sweepRow + s * W) - (x[s] * upper) / pivot;
+        Lanes::store(solved + s * W, x[s]);
+    }
 }
 
 // Solves the G columns of one group: forward sweep into laneSweep, then the
@@ -130,8 +170,8 @@ BEAMSTEP_LANE_TARGET inline void unstagePiece(const double* rows, double* const*
 // next block (forward) or of the block just solved (backward) are spread
 // over the rows being solved, one piece after each row, so that they run
 // while the divisions of that row are in flight.
-template <class Lanes, int V, bool crankNicolson>
-BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, double* const* columns) {
+template <class Lanes, int V, bool crankNicolson, class Columns>
+BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& columns) {
     using Vector = typename Lanes::Vector;
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
@@ -154,8 +194,8 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, double* const* column
         return end < n ? end : n;
     };
     int current = 0;
-    if constexpr (crankNicolson) stageRows<Lanes, V>(columns, 0, 2, buffers[0]);
-    stageRows<Lanes, V>(columns, firstFieldRow, blockEnd(0), buffers[0] + lead * G);
+    if constexpr (crankNicolson) stageRows<Lanes, V, Columns>(columns, 0, 2, buffers[0]);
+    stageRows<Lanes, V, Columns>(columns, firstFieldRow, blockEnd(0), buffers[0] + lead * G);
     for (std::ptrdiff_t k0 = 0; k0 < n;) {
         const std::ptrdiff_t end = blockEnd(k0);
         const std::ptrdiff_t count = end - k0;
@@ -176,26 +216,32 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, double* const* column
             }
             if (interleave)
                 for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
-                    stagePiece<Lanes, V>(columns, nextFieldRow, nextRows, piece);
+                    stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, piece);
             i = 1;
+        }
+        if (interleave && count == B && i == 0) {
+            // The common block, unrolled so that every piece's place is a constant.
+#pragma GCC unroll 8
+            for (int row = 0; row < static_cast<int>(B); ++row) {
+                sweepRow<Lanes, V, crankNicolson>(p, k0 + row, here + row * G, sweep + (k0 + row) * G, x, side, centre);
+                for (int j = 0; j < piecesPerRow; ++j)
+                    if (row * piecesPerRow + j < pieces)
+                        stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, row * piecesPerRow + j);
+            }
+            piece = pieces;
+            i = count;
         }
         for (; i < count; ++i) {
             const std::ptrdiff_t k = k0 + i;
-            const Vector lower = Lanes::broadcast(p.lower[k]);
-            const Vector pivot = Lanes::broadcast(p.pivot[k]);
-            for (int s = 0; s < V; ++s) {
-                x[s] = (rightHandSide<Lanes, G, crankNicolson>(here + i * G + s * W, side, centre) - lower * x[s]) /
-                       pivot;
-                Lanes::store(sweep + k * G + s * W, x[s]);
-            }
+            sweepRow<Lanes, V, crankNicolson>(p, k, here + i * G, sweep + k * G, x, side, centre);
             if (interleave)
                 for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
-                    stagePiece<Lanes, V>(columns, nextFieldRow, nextRows, piece);
+                    stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, piece);
         }
         if (interleave) {
-            for (; piece < pieces; ++piece) stagePiece<Lanes, V>(columns, nextFieldRow, nextRows, piece);
+            for (; piece < pieces; ++piece) stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, piece);
         } else if (nextCount > 0) {
-            stageRows<Lanes, V>(columns, nextFieldRow, nextCount, nextRows);
+            stageRows<Lanes, V, Columns>(columns, nextFieldRow, nextCount, nextRows);
         }
         k0 = end;
         current ^= 1;
@@ -223,29 +269,36 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, double* const* column
             --i;
             lastRow = false;
         }
+        if (interleave && count == B && i == count - 1) {
+#pragma GCC unroll 8
+            for (int row = static_cast<int>(B) - 1; row >= 0; --row) {
+                substituteRow<Lanes, V>(p, k0 + row, sweep + (k0 + row) * G, here + row * G, x);
+                const int done = static_cast<int>(B) - 1 - row;
+                for (int j = 0; j < piecesPerRow; ++j)
+                    if (done * piecesPerRow + j < pieces)
+                        unstagePiece<Lanes, V, Columns>(pending, columns, pendingK0 + 1, done * piecesPerRow + j);
+            }
+            piece = pieces;
+            i = -1;
+        }
         for (; i >= 0; --i) {
             const std::ptrdiff_t k = k0 + i;
-            const Vector upper = Lanes::broadcast(p.upper[k]);
-            const Vector pivot = Lanes::broadcast(p.pivot[k]);
-            for (int s = 0; s < V; ++s) {
-                x[s] = Lanes::load(sweep + k * G + s * W) - (x[s] * upper) / pivot;
-                Lanes::store(here + i * G + s * W, x[s]);
-            }
+            substituteRow<Lanes, V>(p, k, sweep + k * G, here + i * G, x);
             if (interleave)
                 for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
-                    unstagePiece<Lanes, V>(pending, columns, pendingK0 + 1, piece);
+                    unstagePiece<Lanes, V, Columns>(pending, columns, pendingK0 + 1, piece);
         }
         if (interleave) {
-            for (; piece < pieces; ++piece) unstagePiece<Lanes, V>(pending, columns, pendingK0 + 1, piece);
+            for (; piece < pieces; ++piece) unstagePiece<Lanes, V, Columns>(pending, columns, pendingK0 + 1, piece);
         } else if (pendingCount > 0) {
-            unstageRows<Lanes, V>(pending, pendingCount, columns, pendingK0 + 1);
+            unstageRows<Lanes, V, Columns>(pending, pendingCount, columns, pendingK0 + 1);
         }
         pendingK0 = k0;
         pendingCount = count;
         end = k0;
         current ^= 1;
     }
-    unstageRows<Lanes, V>(buffers[current ^ 1], pendingCount, columns, pendingK0 + 1);
+    unstageRows<Lanes, V, Columns>(buffers[current ^ 1], pendingCount, columns, pendingK0 + 1);
 }
 
 // The last group, of fewer than G columns, as the narrowest group of whole
@@ -255,21 +308,19 @@ BEAMSTEP_LANE_TARGET void solveNarrowGroup(const LaneColumns& p, double* const* 
     if constexpr (V > 1) {
         if (vectors < V) return solveNarrowGroup<Lanes, V - 1, crankNicolson>(p, columns, vectors);
     }
-    solveGroup<Lanes, V, crankNicolson>(p, columns);
+    solveGroup<Lanes, V, crankNicolson>(p, ListedColumns{columns});
 }
 
 template <class Lanes, int V, bool crankNicolson>
 BEAMSTEP_LANE_TARGET void solveAllColumns(const LaneColumns& p) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
-    double* columns[G];
     std::ptrdiff_t j0 = 0;
-    for (; j0 + G <= p.columnCount; j0 += G) {
-        for (int l = 0; l < G; ++l) columns[l] = p.field + (j0 + l) * p.rowCount;
-        solveGroup<Lanes, V, crankNicolson>(p, columns);
-    }
+    for (; j0 + G <= p.columnCount; j0 += G)
+        solveGroup<Lanes, V, crankNicolson>(p, StridedColumns{p.field + j0 * p.rowCount, p.rowCount});
     const std::ptrdiff_t left = p.columnCount - j0;
     if (left == 0) return;
+    double* columns[G];
     for (int l = 0; l < G; ++l) columns[l] = l < left ? p.field + (j0 + l) * p.rowCount : p.padding;
     solveNarrowGroup<Lanes, V, crankNicolson>(p, columns, static_cast<int>((left + W - 1) / W));
 }
