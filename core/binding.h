@@ -1,0 +1,292 @@
+// The one gateway form of the four modules: check the call, bind the inputs to
+// the kernel's pointers, run the kernel once, and turn every failure into a
+// host error. Only the gateway side includes this header (and so "mex.h");
+// the kernel library never does.
+//
+// A module's mexFunction is one call:
+//     gateway::run(gateway::absorptionModule("Mullrok", absorptionImplicitStep), nlhs, nrhs, prhs);
+//
+// Errors: every bad call ends in mexErrMsgIdAndTxt with the identifier
+// "beamstep:<Module>:<reason>", raised before anything is written to the field.
+// mexErrMsgIdAndTxt does not return: depending on the host it unwinds with a
+// C++ exception or jumps straight back into the host, so it is called after
+// the try block, when nothing with a destructor is left on this stack, and no
+// C++ exception of ours ever leaves mexFunction.
+#pragma once
+
+#include "mex.h"
+
+#include "core/kernels.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <type_traits>
+
+// Linkage of mexFunction: C, and the one symbol a module exports.
+#if defined(_WIN32)
+#define BEAMSTEP_MEX_ENTRY extern "C" __declspec(dllexport)
+#else
+#define BEAMSTEP_MEX_ENTRY extern "C" __attribute__((visibility("default")))
+#endif
+
+#if defined(__GNUC__)
+#define BEAMSTEP_PRINTF_FORMAT(formatIndex, firstValue) __attribute__((format(printf, formatIndex, firstValue)))
+#else
+#define BEAMSTEP_PRINTF_FORMAT(formatIndex, firstValue)
+#endif
+
+namespace beamstep::gateway {
+
+// The two shapes of kernel call. Each module form names its real parameters
+// (inputs 3 onwards, before the field), runs its kernel from bound pointers,
+// and forms its meshRatio with the kernel's own helper.
+struct AbsorptionModule {
+    using Kernel = void (*)(const std::int32_t*, const std::int32_t*, const double*, const double*, const double*,
+                            double*);
+    static constexpr int realCount = 3;
+    static constexpr int spacingIndex = 1;
+    static constexpr const char* realNames[realCount] = {"factorA", "spacing", "factorB"};
+
+    const char* name;
+    Kernel kernel;
+
+    void call(const std::int32_t* rowCount, const std::int32_t* colCount, const double* const* reals,
+              double* field) const {
+        kernel(rowCount, colCount, reals[0], reals[1], reals[2], field);
+    }
+};
+
+struct DiffractionModule {
+    using Kernel = void (*)(const std::int32_t*, const std::int32_t*, const double*, const double*, const double*,
+                            const double*, double*);
+    using MeshRatio = double (*)(double position, double step, double coefficient, double spacing);
+    static constexpr int realCount = 4;
+    static constexpr int spacingIndex = 3;
+    static constexpr const char* realNames[realCount] = {"position", "step", "coefficient", "spacing"};
+
+    const char* name;
+    Kernel kernel;
+    MeshRatio meshRatio;
+    // The largest multiple of 1/h that the kernel forms (2/h implicit; 4/h
+    // Crank-Nicolson): a tiny positive h can still overflow it.
+    double largestWeight;
+    // How the kernel forms h, for the message.
+    const char* meshRatioFormula;
+
+    void call(const std::int32_t* rowCount, const std::int32_t* colCount, const double* const* reals,
+              double* field) const {
+        kernel(rowCount, colCount, reals[0], reals[1], reals[2], reals[3], field);
+    }
+};
+
+inline AbsorptionModule absorptionModule(const char* name, AbsorptionModule::Kernel kernel) { return {name, kernel}; }
+
+inline DiffractionModule implicitDiffractionModule(const char* name, DiffractionModule::Kernel kernel) {
+    return {name, kernel, diffractionImplicitMeshRatio, 2.0, "step*coefficient / (spacing^2 * (position + step + 1)^2)"};
+}
+
+inline DiffractionModule crankNicolsonDiffractionModule(const char* name, DiffractionModule::Kernel kernel) {
+    return {name, kernel, diffractionCrankNicolsonMeshRatio, 4.0,
+            "step*coefficient / (spacing^2 * (position + step/2 + 1)^2)"};
+}
+
+// The error of one call, if any: fixed buffers, so that it can outlive the
+// try block without a destructor.
+struct Failure {
+    bool raised = false;
+    char identifier[96] = {};
+    char message[512] = {};
+
+    // Records the first failure only; returns false so that a check can end in `return failure.set(...)`.
+    BEAMSTEP_PRINTF_FORMAT(4, 5) bool set(const char* module, const char* reason, const char* format, ...) {
+        if (raised) return false;
+        raised = true;
+        std::snprintf(identifier, sizeof identifier, "beamstep:%s:%s", module, reason);
+        std::va_list values;
+        va_start(values, format);
+        std::vsnprintf(message, sizeof message, format, values);
+        va_end(values);
+        return false;
+    }
+};
+static_assert(std::is_trivially_destructible_v<Failure>);
+static_assert(std::is_trivially_destructible_v<AbsorptionModule>);
+static_assert(std::is_trivially_destructible_v<DiffractionModule>);
+
+// A double as a user would type it: NaN, Inf, -Inf, or the fewest digits
+// (15 to 17) that read back as the same double.
+struct NumberText {
+    char text[32];
+    explicit NumberText(double value) {
+        if (std::isnan(value)) {
+            std::snprintf(text, sizeof text, "NaN");
+        } else if (std::isinf(value)) {
+            std::snprintf(text, sizeof text, "%s", value > 0 ? "Inf" : "-Inf");
+        } else {
+            for (int digits = 15; digits <= 17; ++digits) {
+                std::snprintf(text, sizeof text, "%.*g", digits, value);
+                if (std::strtod(text, nullptr) == value) break;
+            }
+        }
+    }
+};
+
+// "a real double with 3 elements", "an empty complex int32", "a sparse double with 1 element".
+struct ArrayText {
+    char text[96];
+    explicit ArrayText(const mxArray* array) {
+        const std::size_t count = mxGetNumberOfElements(array);
+        const char* sparse = mxIsSparse(array) ? "sparse " : "";
+        const char* complexity = mxIsComplex(array) ? "complex " : "real ";
+        const char* className = mxGetClassName(array);
+        if (count == 0) {
+            std::snprintf(text, sizeof text, "an empty %s%s%s", sparse, complexity, className);
+        } else {
+            std::snprintf(text, sizeof text, "a %s%s%s with %zu element%s", sparse, complexity, className, count,
+                          count == 1 ? "" : "s");
+        }
+    }
+};
+
+inline bool isRealFullDouble(const mxArray* array) {
+    return mxIsDouble(array) && !mxIsComplex(array) && !mxIsSparse(array);
+}
+
+// Checks everything that can be checked from the classes and element counts,
+// before any data pointer is taken.
+template <class Module>
+bool checkShapes(const Module& module, int nlhs, int nrhs, const mxArray* const prhs[], Failure& failure) {
+    constexpr int inputCount = Module::realCount + 3;
+    constexpr int fieldInput = inputCount - 1;
+    if (nrhs < inputCount) {
+        char names[128] = "rowCount, colCount";
+        for (const char* name : Module::realNames) {
+            const std::size_t used = std::strlen(names);
+            std::snprintf(names + used, sizeof names - used, ", %s", name);
+        }
+        return failure.set(module.name, "tooFewInputs", "expected %d inputs (%s, field), but got %d", inputCount,
+                           names, nrhs);
+    }
+    if (nlhs > 0) {
+        return failure.set(module.name, "noOutput",
+                           "updates field (input %d) in place and returns nothing, but %d output%s requested; "
+                           "call it without an output",
+                           fieldInput + 1, nlhs, nlhs == 1 ? " was" : "s were");
+    }
+    const char* sizeNames[2] = {"rowCount", "colCount"};
+    for (int i = 0; i < 2; ++i) {
+        const mxArray* size = prhs[i];
+        if (!mxIsInt32(size) || mxIsComplex(size) || mxGetNumberOfElements(size) == 0) {
+            return failure.set(module.name, "sizeNotInt32",
+                               "%s (input %d) must be a real, non-empty int32, such as int32(512), but is %s",
+                               sizeNames[i], i + 1, ArrayText(size).text);
+        }
+    }
+    for (int i = 0; i < Module::realCount; ++i) {
+        const mxArray* real = prhs[2 + i];
+        if (!isRealFullDouble(real) || mxGetNumberOfElements(real) == 0) {
+            return failure.set(module.name, "parameterNotDouble",
+                               "%s (input %d) must be a real, full, non-empty double, but is %s",
+                               Module::realNames[i], i + 3, ArrayText(real).text);
+        }
+    }
+    if (!isRealFullDouble(prhs[fieldInput])) {
+        return failure.set(module.name, "fieldNotDouble", "field (input %d) must be a real, full double array, but is %s",
+                           fieldInput + 1, ArrayText(prhs[fieldInput]).text);
+    }
+    return true;
+}
+
+// All four kernels leave the field alone unless rowCount >= 3 and colCount >= 2.
+inline bool hasUnknowns(std::int32_t rowCount, std::int32_t colCount) { return rowCount >= 3 && colCount >= 2; }
+
+inline bool checkMeshRatio(const AbsorptionModule& module, const double* const* reals, Failure& failure) {
+    const double c = absorptionMeshRatio(*reals[0], *reals[1], *reals[2]);
+    if (std::isfinite(c)) return true;
+    return failure.set(module.name, "badParameter",
+                       "meshRatio c = factorA*factorB / spacing^2 must be finite, but is %s "
+                       "(factorA = %s, spacing = %s, factorB = %s)",
+                       NumberText(c).text, NumberText(*reals[0]).text, NumberText(*reals[1]).text,
+                       NumberText(*reals[2]).text);
+}
+
+inline bool checkMeshRatio(const DiffractionModule& module, const double* const* reals, Failure& failure) {
+    const double h = module.meshRatio(*reals[0], *reals[1], *reals[2], *reals[3]);
+    if (h > 0.0 && std::isfinite(h) && std::isfinite(module.largestWeight / h)) return true;
+    return failure.set(module.name, "badParameter",
+                       "meshRatio h = %s must be positive and finite (and not so small that %g/h overflows), "
+                       "but is %s (position = %s, step = %s, coefficient = %s, spacing = %s)",
+                       module.meshRatioFormula, module.largestWeight, NumberText(h).text, NumberText(*reals[0]).text,
+                       NumberText(*reals[1]).text, NumberText(*reals[2]).text, NumberText(*reals[3]).text);
+}
+
+// Checks the values, once bound: the field's size and, for a call that has
+// unknowns, parameters that could only give a field of NaN.
+template <class Module>
+bool checkValues(const Module& module, const mxArray* field, std::int32_t rowCount, std::int32_t colCount,
+                 const double* const* reals, Failure& failure) {
+    constexpr int fieldInput = Module::realCount + 2;
+    if (rowCount > 0 && colCount > 0) {
+        // In 64 bits: 65536 x 65536 wraps to 0 in int32.
+        const std::uint64_t needed = std::uint64_t(rowCount) * std::uint64_t(colCount);
+        const std::uint64_t given = mxGetNumberOfElements(field);
+        if (given < needed) {
+            return failure.set(module.name, "fieldTooSmall", "field (input %d) has %llu elements, but rowCount*colCount = %llu",
+                               fieldInput + 1, static_cast<unsigned long long>(given),
+                               static_cast<unsigned long long>(needed));
+        }
+    }
+    if (!hasUnknowns(rowCount, colCount)) return true;
+    for (int i = 0; i < Module::realCount; ++i) {
+        if (!std::isfinite(*reals[i])) {
+            return failure.set(module.name, "badParameter", "%s (input %d) must be finite, but is %s",
+                               Module::realNames[i], i + 3, NumberText(*reals[i]).text);
+        }
+    }
+    if (*reals[Module::spacingIndex] == 0.0) {
+        return failure.set(module.name, "badParameter", "spacing (input %d) must not be zero",
+                           Module::spacingIndex + 3);
+    }
+    return checkMeshRatio(module, reals, failure);
+}
+
+// Binds the inputs in the documented order (mxGetData for the two sizes,
+// mxGetPr for each real input in turn) and runs the kernel once.
+template <class Module>
+bool bindAndCall(const Module& module, const mxArray* const prhs[], Failure& failure) {
+    constexpr int fieldInput = Module::realCount + 2;
+    const auto* rowCount = static_cast<const std::int32_t*>(mxGetData(prhs[0]));
+    const auto* colCount = static_cast<const std::int32_t*>(mxGetData(prhs[1]));
+    const double* reals[Module::realCount];
+    for (int i = 0; i < Module::realCount; ++i) reals[i] = mxGetPr(prhs[2 + i]);
+    double* field = mxGetPr(prhs[fieldInput]);
+    if (!checkValues(module, prhs[fieldInput], *rowCount, *colCount, reals, failure)) return false;
+    module.call(rowCount, colCount, reals, field);
+    return true;
+}
+
+// The whole gateway. Reads prhs (and nlhs, nrhs for the checks), never writes plhs.
+template <class Module>
+void run(const Module& module, int nlhs, int nrhs, const mxArray* prhs[]) {
+    Failure failure;
+    try {
+        if (checkShapes(module, nlhs, nrhs, prhs, failure)) bindAndCall(module, prhs, failure);
+    } catch (const std::bad_alloc&) {
+        failure.set(module.name, "outOfMemory",
+                    "not enough memory for the work arrays of this call; the field is unchanged");
+    } catch (const std::exception& error) {
+        failure.set(module.name, "internalError", "unexpected C++ exception: %s", error.what());
+    } catch (...) {
+        failure.set(module.name, "internalError", "unexpected C++ exception of unknown type");
+    }
+    if (failure.raised) mexErrMsgIdAndTxt(failure.identifier, "%s", failure.message);
+}
+
+}  // namespace beamstep::gateway

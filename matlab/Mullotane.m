@@ -1,0 +1,55 @@
+function varargout = Mullotane(varargin)
+%Mullotane  One Crank-Nicolson absorption sub-step, in place.
+%
+%   Mullotane(rowCount, colCount, factorA, spacing, factorB, field)
+%
+%   Takes one Crank-Nicolson step of diffusion along the time axis
+%   down every column of the field but the last:
+%       x - (c/2)*D(x) = v + (c/2)*D(v)  (the boundary rows feed D(v))
+%   with mesh ratio c = factorA*factorB / spacing^2, D the second difference
+%   down a column and v the column's interior rows. The first and last rows
+%   and the last column are left as they are. Returns nothing: call it
+%   without an output.
+%
+%   rowCount  int32 scalar, e.g. int32(512): rows of the field (samples in
+%             time); fewer than 3 rows leave the field unchanged
+%   colCount  int32 scalar: columns of the field (radial positions); fewer
+%             than 2 columns leave the field unchanged
+%   factorA   real double: one multiplier of the mesh ratio c
+%   spacing   real double, not zero: spacing between rows; enters squared
+%   factorB   real double: the other multiplier of c (only factorA*factorB
+%             enters)
+%   field     real, full double array of at least rowCount*colCount
+%             elements, read as a rowCount-by-colCount matrix in column
+%             order whatever its shape; updated in place. Elements beyond
+%             rowCount*colCount are neither read nor written.
+%
+%   Only the first element of each scalar argument is used, and inputs after
+%   the field are ignored.
+%
+%   The field is updated in place, with no copy. In MATLAB and Octave an
+%   assignment q = p shares storage until one of the two is written, so
+%   updating q in place changes p too. The same happens to a struct field
+%   (q = s.f), a cell element (q = c{1}), and even to a constant matrix
+%   written into a function's code, such as  p = [0 1 2 1 0]';  whose next
+%   call then starts from the overwritten values. Give the module a field of
+%   its own by writing one element just before the call:
+%
+%       p(1) = p(1);          % p no longer shares its storage
+%       Mullotane(rowCount, colCount, factorA, spacing, factorB, p);
+%
+%   (Seen in GNU Octave 7.3; MATLAB is expected to behave alike.)
+%
+%   A bad call raises an error with identifier beamstep:Mullotane:<reason> and
+%   leaves the field as it was: tooFewInputs, noOutput, sizeNotInt32,
+%   parameterNotDouble, fieldNotDouble, fieldTooSmall, badParameter (a NaN
+%   or infinite parameter, zero spacing, or a mesh ratio that could only
+%   give NaN), outOfMemory.
+%
+%   This file holds the help text; the compiled module beside it (built by
+%   beamstep_build) is what runs. Without the module this file raises
+%   beamstep:Mullotane:notBuilt.
+%
+%   See also Mullrok, Orberok, Orbetane, beamstep_build.
+error('beamstep:Mullotane:notBuilt', ['The Mullotane module is not built for this host. ' ...
+      'Run beamstep_build (in the folder of this file) to compile the four modules.']);

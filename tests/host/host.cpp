@@ -1,0 +1,158 @@
+// The test host: arrays, the accessors of mex.h, and the call wrapper.
+#include "tests/host/host.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+namespace beamstep::host {
+namespace {
+
+std::size_t elementSize(ElementClass elementClass) {
+    switch (elementClass) {
+        case ElementClass::Double: return 8;
+        case ElementClass::Single: return 4;
+        case ElementClass::Int32: return 4;
+        case ElementClass::Int64: return 8;
+        case ElementClass::Uint32: return 4;
+        case ElementClass::Logical: return 1;
+        case ElementClass::Char: return 2;
+        case ElementClass::Cell: return sizeof(void*);
+    }
+    return 8;
+}
+
+std::vector<std::uint64_t> zeroStorage(ElementClass elementClass, std::size_t elementCount) {
+    const std::size_t bytes = elementCount * elementSize(elementClass);
+    return std::vector<std::uint64_t>((bytes + 7) / 8, 0);
+}
+
+// The call in progress on this thread, so that mexErrMsgIdAndTxt can record into it.
+thread_local CallResult* currentCall = nullptr;
+
+}  // namespace
+
+ArrayPtr makeArray(ElementClass elementClass, std::size_t elementCount, Complexity complexity, Storage storage) {
+    const bool complex = complexity == Complexity::Complex && elementClass != ElementClass::Cell &&
+                         elementClass != ElementClass::Logical && elementClass != ElementClass::Char;
+    const bool sparse =
+        storage == Storage::Sparse && (elementClass == ElementClass::Double || elementClass == ElementClass::Logical);
+    auto array = std::make_unique<mxArray>();
+    array->elementClass = elementClass;
+    array->complex = complex;
+    array->sparse = sparse;
+    array->elementCount = elementCount;
+    array->realStorage = zeroStorage(elementClass, elementCount);
+    if (complex) array->imagStorage = zeroStorage(elementClass, elementCount);
+    return array;
+}
+
+ArrayPtr int32Scalar(std::int32_t value) {
+    ArrayPtr array = makeArray(ElementClass::Int32, 1);
+    *int32Data(*array) = value;
+    return array;
+}
+
+ArrayPtr doubleScalar(double value) { return doubleArray({value}); }
+
+ArrayPtr doubleArray(const std::vector<double>& values) {
+    ArrayPtr array = makeArray(ElementClass::Double, values.size());
+    if (!values.empty()) std::memcpy(doubleData(*array), values.data(), values.size() * sizeof(double));
+    return array;
+}
+
+std::vector<double> realValues(const mxArray& array) {
+    if (array.elementClass != ElementClass::Double) throw std::invalid_argument("realValues: not a double array");
+    std::vector<double> values(array.elementCount);
+    if (!values.empty()) std::memcpy(values.data(), array.realStorage.data(), values.size() * sizeof(double));
+    return values;
+}
+
+double* doubleData(mxArray& array) {
+    if (array.elementClass != ElementClass::Double) throw std::invalid_argument("doubleData: not a double array");
+    return reinterpret_cast<double*>(array.realStorage.data());
+}
+
+std::int32_t* int32Data(mxArray& array) {
+    if (array.elementClass != ElementClass::Int32) throw std::invalid_argument("int32Data: not an int32 array");
+    return reinterpret_cast<std::int32_t*>(array.realStorage.data());
+}
+
+CallResult call(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
+    CallResult result;
+    std::vector<mxArray*> outputs(static_cast<std::size_t>(nlhs > 0 ? nlhs : 1), nullptr);
+    CallResult* const outer = currentCall;
+    currentCall = &result;
+    try {
+        entry(nlhs, outputs.data(), static_cast<int>(inputs.size()), const_cast<const mxArray**>(inputs.data()));
+        if (result.errorCalls > 0) result.errorSwallowed = true;
+    } catch (const HostError&) {
+        // Recorded by mexErrMsgIdAndTxt.
+    } catch (const std::exception& error) {
+        result.exceptionEscaped = true;
+        result.escapedWhat = error.what();
+    } catch (...) {
+        result.exceptionEscaped = true;
+        result.escapedWhat = "(not a std::exception)";
+    }
+    currentCall = outer;
+    for (const mxArray* output : outputs) result.outputWritten = result.outputWritten || output != nullptr;
+    return result;
+}
+
+CallResult callModule(Module module, int nlhs, const std::vector<const mxArray*>& inputs) {
+    return call(moduleEntry(module), nlhs, inputs);
+}
+
+}  // namespace beamstep::host
+
+using beamstep::host::ElementClass;
+
+extern "C" {
+
+void* mxGetData(const mxArray* array) {
+    if (array->elementCount == 0) return nullptr;
+    return const_cast<std::uint64_t*>(array->realStorage.data());
+}
+
+double* mxGetPr(const mxArray* array) { return static_cast<double*>(mxGetData(array)); }
+
+std::size_t mxGetNumberOfElements(const mxArray* array) { return array->elementCount; }
+bool mxIsDouble(const mxArray* array) { return array->elementClass == ElementClass::Double; }
+bool mxIsInt32(const mxArray* array) { return array->elementClass == ElementClass::Int32; }
+bool mxIsComplex(const mxArray* array) { return array->complex; }
+bool mxIsSparse(const mxArray* array) { return array->sparse; }
+
+const char* mxGetClassName(const mxArray* array) {
+    switch (array->elementClass) {
+        case ElementClass::Double: return "double";
+        case ElementClass::Single: return "single";
+        case ElementClass::Int32: return "int32";
+        case ElementClass::Int64: return "int64";
+        case ElementClass::Uint32: return "uint32";
+        case ElementClass::Logical: return "logical";
+        case ElementClass::Char: return "char";
+        case ElementClass::Cell: return "cell";
+    }
+    return "unknown";
+}
+
+void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
+    char message[2048];
+    std::va_list values;
+    va_start(values, format);
+    std::vsnprintf(message, sizeof message, format, values);
+    va_end(values);
+    beamstep::host::CallResult* const result = beamstep::host::currentCall;
+    if (result != nullptr) {
+        if (result->errorCalls++ == 0) {
+            result->raised = true;
+            result->identifier = identifier;
+            result->message = message;
+        }
+    }
+    throw beamstep::host::HostError{identifier, message};
+}
+}

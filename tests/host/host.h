@@ -1,0 +1,113 @@
+// A minimal MEX host of our own, for driving the four gateways from C++
+// without MATLAB or Octave: unit tests here, and fuzz targets alike.
+//
+//   #include "tests/host/host.h"
+//   using namespace beamstep::host;
+//
+//   // Build inputs of any class, complexity, storage and element count.
+//   ArrayPtr rows = int32Scalar(5), cols = int32Scalar(2);
+//   ArrayPtr a = doubleScalar(1), dt = doubleScalar(1), b = doubleScalar(1);
+//   ArrayPtr field = doubleArray({9, 1, 1, 1, 9, 0, 0, 0, 0, 0});
+//   ArrayPtr odd = makeArray(ElementClass::Int32, 3, Complexity::Complex);
+//
+//   // Call a module's mexFunction (each gateway is compiled with its entry
+//   // renamed, so all four live in one binary: see moduleEntry).
+//   CallResult r = callModule(Module::Mullrok, 0, {rows.get(), cols.get(), a.get(), dt.get(), b.get(), field.get()});
+//   r.raised, r.identifier ("beamstep:Mullrok:..."), r.message
+//   r.contractBroken()  // an exception escaped, an error was swallowed or raised twice, or plhs was written
+//   realValues(*field)  // the field after the call
+//
+// mexErrMsgIdAndTxt records the error and throws HostError, which unwinds
+// through the gateway back to call(), as Octave's error does; the gateway must
+// call it outside its own try block, so a gateway that swallows the error is
+// caught (errorSwallowed). Data of every array lives in 64-bit-aligned
+// storage of the size its class and element count imply, zero-filled, so any
+// input a fuzzer builds is memory-safe to read as the gateway's checks allow.
+// One call at a time per thread; arrays may be reused across calls.
+#pragma once
+
+#include "tests/host/mex.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The host's array: a class, a complexity, a storage kind and a flat list of
+// elements (no recorded shape: the gateways never consult one).
+struct mxArray {
+    enum class Class { Double, Single, Int32, Int64, Uint32, Logical, Char, Cell };
+    Class elementClass;
+    bool complex;
+    bool sparse;
+    std::size_t elementCount;
+    std::vector<std::uint64_t> realStorage;  // elementCount elements of the class, zero-filled
+    std::vector<std::uint64_t> imagStorage;  // the same for the imaginary part, when complex
+};
+
+namespace beamstep::host {
+
+using ElementClass = mxArray::Class;
+enum class Complexity { Real, Complex };
+enum class Storage { Full, Sparse };
+using ArrayPtr = std::unique_ptr<mxArray>;
+
+// The classes a fuzzer can pick from, in enum order.
+inline constexpr ElementClass allElementClasses[] = {ElementClass::Double, ElementClass::Single, ElementClass::Int32,
+                                                     ElementClass::Int64,  ElementClass::Uint32, ElementClass::Logical,
+                                                     ElementClass::Char,   ElementClass::Cell};
+
+// An array of `elementCount` zero elements. Cell arrays are never complex or
+// sparse, and only double and logical arrays can be sparse (as in the real hosts).
+ArrayPtr makeArray(ElementClass elementClass, std::size_t elementCount, Complexity complexity = Complexity::Real,
+                   Storage storage = Storage::Full);
+
+ArrayPtr int32Scalar(std::int32_t value);
+ArrayPtr doubleScalar(double value);
+ArrayPtr doubleArray(const std::vector<double>& values);
+
+// The real part of a double array, copied out.
+std::vector<double> realValues(const mxArray& array);
+// The real data of a double or int32 array, writable, for setting values in place.
+double* doubleData(mxArray& array);
+std::int32_t* int32Data(mxArray& array);
+
+// The module's entry, as the host calls it.
+using MexEntry = void (*)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+enum class Module { Orberok, Orbetane, Mullotane, Mullrok };
+inline constexpr Module allModules[] = {Module::Orberok, Module::Orbetane, Module::Mullotane, Module::Mullrok};
+
+const char* moduleName(Module module);
+// 7 for the diffraction modules, 6 for the absorption modules; the field is the last.
+int inputCount(Module module);
+// The module's mexFunction, compiled into this binary under the name <Module>MexEntry.
+MexEntry moduleEntry(Module module);
+
+// What one call did, as the host saw it.
+struct CallResult {
+    bool raised = false;        // mexErrMsgIdAndTxt was called (the first call's text is kept)
+    std::string identifier;
+    std::string message;        // the formatted message
+    int errorCalls = 0;         // more than one breaks the contract
+    bool errorSwallowed = false;  // mexFunction returned normally after raising
+    bool exceptionEscaped = false;  // a C++ exception other than the host's error left mexFunction
+    std::string escapedWhat;
+    bool outputWritten = false;  // an entry of plhs was set
+
+    bool contractBroken() const { return errorCalls > 1 || errorSwallowed || exceptionEscaped || outputWritten; }
+};
+
+// Calls `entry` as the host would, with nlhs outputs asked for and the given
+// inputs (nrhs = inputs.size()).
+CallResult call(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs);
+CallResult callModule(Module module, int nlhs, const std::vector<const mxArray*>& inputs);
+
+// The exception by which mexErrMsgIdAndTxt leaves the gateway.
+struct HostError {
+    std::string identifier;
+    std::string message;
+};
+
+}  // namespace beamstep::host

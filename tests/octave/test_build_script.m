@@ -1,0 +1,51 @@
+% beamstep_build compiles the four modules from inside Octave (or MATLAB),
+% and what it builds computes the same bits as the modules built by CMake.
+modules = {'Orberok', 'Orbetane', 'Mullotane', 'Mullrok'};
+source = getenv('BEAMSTEP_SOURCE_DIR');
+
+%% beamstep_build makes four modules, each with its help file, that agree with the CMake ones
+if isempty(source)
+    beamstep_skip('BEAMSTEP_SOURCE_DIR is not set');
+end
+output = tempname();
+cleanup = onCleanup(@() rmdir(output, 's'));
+% Run from its own folder, which is not on the path: its help files must
+% not shadow the modules afterwards.
+previous = cd(fullfile(source, 'matlab'));
+try
+    evalc('beamstep_build(output)');
+catch err
+    cd(previous);
+    rethrow(err);
+end
+cd(previous);
+for m = 1:4
+    assert(exist(fullfile(output, [modules{m} '.' mexext]), 'file') ~= 0, 'beamstep:test:build', [modules{m} ' not built']);
+    assert(exist(fullfile(output, [modules{m} '.m']), 'file') ~= 0, 'beamstep:test:build', [modules{m} ' help not copied']);
+end
+
+field = reshape(sin((1:6 * 5)' * 0.9), 6, 5);
+calls = {{0.5, 0.25, 3, 0.7}, {0.5, 0.25, 3, 0.7}, {0.3, 0.9, 1.7}, {0.3, 0.9, 1.7}};
+results = cell(2, 4);
+for pass = 1:2
+    if pass == 2
+        addpath(output, '-begin');
+    end
+    for m = 1:4
+        clear(modules{m});
+        p = beamstep_own_copy(field);
+        feval(modules{m}, int32(6), int32(5), calls{m}{:}, p);
+        results{pass, m} = p;
+    end
+    if pass == 2
+        built = which(modules{4});
+        rmpath(output);
+        for m = 1:4
+            clear(modules{m});
+        end
+        assert(strncmp(built, output, numel(output)), 'beamstep:test:path', ['ran ' built]);
+    end
+end
+for m = 1:4
+    assert(beamstep_same_bits(results{1, m}, results{2, m}), 'beamstep:test:bits', modules{m});
+end
