@@ -94,13 +94,13 @@ std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, const Ste
     const std::ptrdiff_t n = a.rowCount - 2;
     const std::ptrdiff_t groupWidth = path == AbsorptionPath::lanes256 ? lanes256GroupWidth : lanes128GroupWidth;
     const auto size = [](std::ptrdiff_t doubles) { return static_cast<std::size_t>(doubles); };
-    WorkMemory memory({size(n), size(n), size(n), size(a.rowCount), size((laneBlockRows + 2) * groupWidth),
+    WorkMemory memory({size(n), size(n), size(n), size(a.rowCount), size(laneStagingRows * groupWidth),
                        size(n * groupWidth)});
     double* const lower = memory.carve(size(n));
     double* const pivot = memory.carve(size(n));
     double* const upper = memory.carve(size(n));
     double* const padding = memory.carve(size(a.rowCount));
-    double* const staging = memory.carve(size((laneBlockRows + 2) * groupWidth));
+    double* const staging = memory.carve(size(laneStagingRows * groupWidth));
     double* const laneSweep = memory.carve(size(n * groupWidth));
 
     const SchemeCoefficients k = coefficientsOf(scheme, absorptionMeshRatio(a.factorA, a.spacing, a.factorB));

@@ -9,8 +9,12 @@
 
 namespace beamstep {
 
-// Rows of a column moved through the transposing staging area at a time.
-constexpr std::ptrdiff_t laneBlockRows = 16;
+// Rows of a column moved through the transposing staging area at a time:
+// one cache line.
+constexpr std::ptrdiff_t laneBlockRows = 8;
+// The staging area: two blocks (one being solved, the next being moved),
+// each with two rows carried over for the Crank-Nicolson right-hand side.
+constexpr std::ptrdiff_t laneStagingRows = 2 * (laneBlockRows + 2);
 
 // Vectors per group of columns: enough independent divisions in flight to
 // keep the divider busy (its latency is about three times its issue interval).
@@ -32,7 +36,7 @@ struct LaneColumns {
     double side;
     double centre;
     double* laneSweep;           // n * group width doubles: the forward sweep, row-major by lane
-    double* staging;             // (laneBlockRows + 2) * group width doubles
+    double* staging;             // laneStagingRows * group width doubles
     double* padding;             // rowCount doubles, zero: read and written by the unused lanes of the last group
 };
 

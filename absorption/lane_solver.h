@@ -16,6 +16,7 @@
 #include "core/simd.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #ifndef BEAMSTEP_LANE_TARGET
@@ -25,43 +26,64 @@
 namespace beamstep {
 namespace {
 
+// Where the group's columns are: a whole group of the field lies at one
+// stride, so its addresses need no table; the last, padded group lists them.
+struct StridedColumns {
+    double* first;
+    std::ptrdiff_t stride;
+    double* operator[](int lane) const { return first + lane * stride; }
+};
+struct ListedColumns {
+    double* const* columns;
+    double* operator[](int lane) const { return columns[lane]; }
+};
+
 // Staging rows [0, count) receive field rows [fieldRow, fieldRow + count) of
 // the group's columns: whole-vector loads and a transpose where W rows
-// remain, element by element for the last few.
-template <class Lanes, int V>
-BEAMSTEP_LANE_TARGET inline void stageRows(double* const* columns, std::ptrdiff_t fieldRow, std::ptrdiff_t count,
+// remain, element by element for the last few. One column quartet at a time:
+// with a power-of-two rowCount all columns of the group fall into the same
+// cache set, and going round all of them per transpose would evict each line
+// before its second half is read.
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET inline void stageRows(const Columns& columns, std::ptrdiff_t fieldRow, std::ptrdiff_t count,
                                            double* staging) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
-    std::ptrdiff_t r = 0;
-    for (; r + W <= count; r += W)
-        for (int s = 0; s < V; ++s) {
+    const std::ptrdiff_t whole = count / W * W;
+    for (int s = 0; s < V; ++s)
+        for (std::ptrdiff_t r = 0; r < whole; r += W) {
             typename Lanes::Vector v[W];
             for (int l = 0; l < W; ++l) v[l] = Lanes::load(columns[s * W + l] + fieldRow + r);
             Lanes::transpose(v);
             for (int i = 0; i < W; ++i) Lanes::store(staging + (r + i) * G + s * W, v[i]);
         }
-    for (; r < count; ++r)
+    for (std::ptrdiff_t r = whole; r < count; ++r)
         for (int lane = 0; lane < G; ++lane) staging[r * G + lane] = columns[lane][fieldRow + r];
 }
 
 // The inverse of stageRows: staging rows [0, count) go to field rows
 // [fieldRow, fieldRow + count) of the group's columns.
-template <class Lanes, int V>
-BEAMSTEP_LANE_TARGET inline void unstageRows(const double* staging, std::ptrdiff_t count, double* const* columns,
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET inline void unstageRows(const double* staging, std::ptrdiff_t count, const Columns& columns,
                                              std::ptrdiff_t fieldRow) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
-    std::ptrdiff_t r = 0;
-    for (; r + W <= count; r += W)
-        for (int s = 0; s < V; ++s) {
+    const std::ptrdiff_t whole = count / W * W;
+    for (int s = 0; s < V; ++s)
+        for (std::ptrdiff_t r = 0; r < whole; r += W) {
             typename Lanes::Vector v[W];
             for (int i = 0; i < W; ++i) v[i] = Lanes::load(staging + (r + i) * G + s * W);
             Lanes::transpose(v);
             for (int l = 0; l < W; ++l) Lanes::store(columns[s * W + l] + fieldRow + r, v[l]);
         }
-    for (; r < count; ++r)
+    for (std::ptrdiff_t r = whole; r < count; ++r)
         for (int lane = 0; lane < G; ++lane) columns[lane][fieldRow + r] = staging[r * G + lane];
+}
+
+// Rows from `row` to the next 64-byte boundary, or `block` if it lies on one.
+inline std::ptrdiff_t rowsToLine(const double* row, std::ptrdiff_t block) {
+    const auto offset = static_cast<std::ptrdiff_t>((reinterpret_cast<std::uintptr_t>(row) / sizeof(double)) % 8);
+    return offset == 0 ? block : 8 - offset;
 }
 
 // The right-hand side of unknown k0+i, read from staging row i. Crank-Nicolson
@@ -77,75 +99,206 @@ BEAMSTEP_LANE_TARGET inline typename Lanes::Vector rightHandSide(const double* r
         return Lanes::load(rowAt);
 }
 
+// One piece of moving a whole block (B rows) between the field and a
+// staging block: one transpose of W rows of W columns. Pieces are numbered
+// column quartet first, so that consecutive pieces reuse the same lines.
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET inline void stagePiece(const Columns& columns, std::ptrdiff_t fieldRow, double* rows, int piece) {
+    constexpr int W = Lanes::width;
+    constexpr int G = V * W;
+    constexpr int perQuartet = static_cast<int>(laneBlockRows) / W;
+    const int s = piece / perQuartet;
+    const int r = piece % perQuartet * W;
+    typename Lanes::Vector v[W];
+    for (int l = 0; l < W; ++l) v[l] = Lanes::load(columns[s * W + l] + fieldRow + r);
+    Lanes::transpose(v);
+    for (int i = 0; i < W; ++i) Lanes::store(rows + (r + i) * G + s * W, v[i]);
+}
+
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET inline void unstagePiece(const double* rows, const Columns& columns, std::ptrdiff_t fieldRow,
+                                              int piece) {
+    constexpr int W = Lanes::width;
+    constexpr int G = V * W;
+    constexpr int perQuartet = static_cast<int>(laneBlockRows) / W;
+    const int s = piece / perQuartet;
+    const int r = piece % perQuartet * W;
+    typename Lanes::Vector v[W];
+    for (int i = 0; i < W; ++i) v[i] = Lanes::load(rows + (r + i) * G + s * W);
+    Lanes::transpose(v);
+    for (int l = 0; l < W; ++l) Lanes::store(columns[s * W + l] + fieldRow + r, v[l]);
+}
+
+// One row of the forward sweep over the group's V vectors: k >= 1.
+template <class Lanes, int V, bool crankNicolson>
+BEAMSTEP_LANE_TARGET inline void sweepRow(const LaneColumns& p, std::ptrdiff_t k, const double* staged, double* sweepRow,
+                                          typename Lanes::Vector* x, typename Lanes::Vector side,
+                                          typename Lanes::Vector centre) {
+    constexpr int W = Lanes::width;
+    constexpr int G = V * W;
+    const typename Lanes::Vector lower = Lanes::broadcast(p.lower[k]);
+    const typename Lanes::Vector pivot = Lanes::broadcast(p.pivot[k]);
+    for (int s = 0; s < V; ++s) {
+        x[s] = (rightHandSide<Lanes, G, crankNicolson>(staged + s * W, side, centre) - lower * x[s]) / pivot;
+        Lanes::store(sweepRow + s * W, x[s]);
+    }
+}
+
+// One row of the back substitution over the group's V vectors: k <= n-2.
+template <class Lanes, int V>
+BEAMSTEP_LANE_TARGET inline void substituteRow(const LaneColumns& p, std::ptrdiff_t k, const double* sweepRow,
+                                               double* solved, typename Lanes::Vector* x) {
+    constexpr int W = Lanes::width;
+    const typename Lanes::Vector upper = Lanes::broadcast(p.upper[k]);
+    const typename Lanes::Vector pivot = Lanes::broadcast(p.pivot[k]);
+    for (int s = 0; s < V; ++s) {
+        x[s] = Lanes::load(sweepRow + s * W) - (x[s] * upper) / pivot;
+        Lanes::store(solved + s * W, x[s]);
+    }
+}
+
 // Solves the G columns of one group: forward sweep into laneSweep, then the
 // back substitution into the field. Per lane the arithmetic is the plain
 // solve's: sweep[0] = rhs[0]/pivot[0], sweep[k] = (rhs[k] - lower[k]*sweep[k-1])/pivot[k],
 // x[n-1] = sweep[n-1], x[k] = sweep[k] - (x[k+1]*upper[k])/pivot[k].
-template <class Lanes, int V, bool crankNicolson>
-BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, double* const* columns) {
+//
+// The rows go in blocks of B that start on a cache line of the first column
+// (all columns share its alignment when rowCount is a multiple of 8, the case
+// where they also share cache sets), so each block moves whole lines; the
+// first block takes the rows up to the first line boundary. The forward pass
+// aligns the rows it reads, the back pass those it writes. The moves of the
+// next block (forward) or of the block just solved (backward) are spread
+// over the rows being solved, one piece after each row, so that they run
+// while the divisions of that row are in flight.
+template <class Lanes, int V, bool crankNicolson, class Columns>
+BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& columns) {
     using Vector = typename Lanes::Vector;
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
     constexpr std::ptrdiff_t B = laneBlockRows;
-    static_assert(B % W == 0, "blocks hold whole transposes");
+    constexpr int pieces = V * static_cast<int>(B) / W;  // per whole block
+    constexpr int piecesPerRow = (pieces + static_cast<int>(B) - 1) / static_cast<int>(B);
+    static_assert(B == 8, "a block is one cache line of each column");
+    constexpr std::ptrdiff_t lead = crankNicolson ? 2 : 0;  // carried rows ahead of a block
+    constexpr std::ptrdiff_t firstFieldRow = crankNicolson ? 2 : 1;
     const std::ptrdiff_t n = p.n;
-    double* const staging = p.staging;
     double* const sweep = p.laneSweep;
+    double* const buffers[2] = {p.staging, p.staging + (B + 2) * G};
     const Vector side = Lanes::broadcast(p.side);
     const Vector centre = Lanes::broadcast(p.centre);
-    // Every lane is written (row 0) before it is read; the initialiser only
-    // quiets MinGW GCC's -Wmaybe-uninitialized, which cannot see that.
-    Vector x[V]{};
-    if constexpr (crankNicolson) stageRows<Lanes, V>(columns, 0, 2, staging);
-    double* const blockRows = crankNicolson ? staging + 2 * G : staging;
-    const std::ptrdiff_t firstFieldRow = crankNicolson ? 2 : 1;
-    for (std::ptrdiff_t k0 = 0; k0 < n; k0 += B) {
-        const std::ptrdiff_t count = n - k0 < B ? n - k0 : B;
-        stageRows<Lanes, V>(columns, k0 + firstFieldRow, count, blockRows);
+    Vector x[V] = {};
+
+    const std::ptrdiff_t firstBlock = rowsToLine(columns[0] + firstFieldRow, B);
+    const auto blockEnd = [n, firstBlock](std::ptrdiff_t start) {
+        const std::ptrdiff_t end = start == 0 ? firstBlock : start + B;
+        return end < n ? end : n;
+    };
+    int current = 0;
+    if constexpr (crankNicolson) stageRows<Lanes, V, Columns>(columns, 0, 2, buffers[0]);
+    stageRows<Lanes, V, Columns>(columns, firstFieldRow, blockEnd(0), buffers[0] + lead * G);
+    for (std::ptrdiff_t k0 = 0; k0 < n;) {
+        const std::ptrdiff_t end = blockEnd(k0);
+        const std::ptrdiff_t count = end - k0;
+        const std::ptrdiff_t nextCount = end < n ? blockEnd(end) - end : 0;
+        double* const here = buffers[current];
+        double* const next = buffers[current ^ 1];
+        double* const nextRows = next + lead * G;
+        const std::ptrdiff_t nextFieldRow = end + firstFieldRow;
+        if constexpr (crankNicolson) std::memcpy(next, here + count * G, 2 * G * sizeof(double));
+        const bool interleave = nextCount == B;
+        int piece = 0;
         std::ptrdiff_t i = 0;
         if (k0 == 0) {
             const Vector pivot = Lanes::broadcast(p.pivot[0]);
             for (int s = 0; s < V; ++s) {
-                x[s] = rightHandSide<Lanes, G, crankNicolson>(staging + s * W, side, centre) / pivot;
+                x[s] = rightHandSide<Lanes, G, crankNicolson>(here + s * W, side, centre) / pivot;
                 Lanes::store(sweep + s * W, x[s]);
             }
+            if (interleave)
+                for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
+                    stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, piece);
             i = 1;
+        }
+        if (interleave && count == B && i == 0) {
+            // The common block, unrolled so that every piece's place is a constant.
+#pragma GCC unroll 8
+            for (int row = 0; row < static_cast<int>(B); ++row) {
+                sweepRow<Lanes, V, crankNicolson>(p, k0 + row, here + row * G, sweep + (k0 + row) * G, x, side, centre);
+                for (int j = 0; j < piecesPerRow; ++j)
+                    if (row * piecesPerRow + j < pieces)
+                        stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, row * piecesPerRow + j);
+            }
+            piece = pieces;
+            i = count;
         }
         for (; i < count; ++i) {
             const std::ptrdiff_t k = k0 + i;
-            const Vector lower = Lanes::broadcast(p.lower[k]);
-            const Vector pivot = Lanes::broadcast(p.pivot[k]);
-            for (int s = 0; s < V; ++s) {
-                x[s] = (rightHandSide<Lanes, G, crankNicolson>(staging + i * G + s * W, side, centre) - lower * x[s]) / pivot;
-                Lanes::store(sweep + k * G + s * W, x[s]);
-            }
+            sweepRow<Lanes, V, crankNicolson>(p, k, here + i * G, sweep + k * G, x, side, centre);
+            if (interleave)
+                for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
+                    stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, piece);
         }
-        if constexpr (crankNicolson) std::memmove(staging, staging + count * G, 2 * G * sizeof(double));
+        if (interleave) {
+            for (; piece < pieces; ++piece) stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, piece);
+        } else if (nextCount > 0) {
+            stageRows<Lanes, V, Columns>(columns, nextFieldRow, nextCount, nextRows);
+        }
+        k0 = end;
+        current ^= 1;
     }
 
+    // Backward: each block's solutions wait in staging while the block above
+    // is solved, and are moved out piece by piece meanwhile.
+    const std::ptrdiff_t firstBackBlock = rowsToLine(columns[0] + 1, B);
+    std::ptrdiff_t pendingK0 = 0;
+    std::ptrdiff_t pendingCount = 0;
     bool lastRow = true;
-    for (std::ptrdiff_t k0 = (n - 1) / B * B; k0 >= 0; k0 -= B) {
-        const std::ptrdiff_t count = n - k0 < B ? n - k0 : B;
+    for (std::ptrdiff_t end = n; end > 0;) {
+        const std::ptrdiff_t k0 = end <= firstBackBlock ? 0 : firstBackBlock + (end - firstBackBlock - 1) / B * B;
+        const std::ptrdiff_t count = end - k0;
+        double* const here = buffers[current];
+        const double* const pending = buffers[current ^ 1];
+        const bool interleave = pendingCount == B;
+        int piece = 0;
         std::ptrdiff_t i = count - 1;
         if (lastRow) {
             for (int s = 0; s < V; ++s) {
                 x[s] = Lanes::load(sweep + (n - 1) * G + s * W);
-                Lanes::store(staging + i * G + s * W, x[s]);
+                Lanes::store(here + i * G + s * W, x[s]);
             }
             --i;
             lastRow = false;
         }
+        if (interleave && count == B && i == count - 1) {
+#pragma GCC unroll 8
+            for (int row = static_cast<int>(B) - 1; row >= 0; --row) {
+                substituteRow<Lanes, V>(p, k0 + row, sweep + (k0 + row) * G, here + row * G, x);
+                const int done = static_cast<int>(B) - 1 - row;
+                for (int j = 0; j < piecesPerRow; ++j)
+                    if (done * piecesPerRow + j < pieces)
+                        unstagePiece<Lanes, V, Columns>(pending, columns, pendingK0 + 1, done * piecesPerRow + j);
+            }
+            piece = pieces;
+            i = -1;
+        }
         for (; i >= 0; --i) {
             const std::ptrdiff_t k = k0 + i;
-            const Vector upper = Lanes::broadcast(p.upper[k]);
-            const Vector pivot = Lanes::broadcast(p.pivot[k]);
-            for (int s = 0; s < V; ++s) {
-                x[s] = Lanes::load(sweep + k * G + s * W) - (x[s] * upper) / pivot;
-                Lanes::store(staging + i * G + s * W, x[s]);
-            }
+            substituteRow<Lanes, V>(p, k, sweep + k * G, here + i * G, x);
+            if (interleave)
+                for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
+                    unstagePiece<Lanes, V, Columns>(pending, columns, pendingK0 + 1, piece);
         }
-        unstageRows<Lanes, V>(staging, count, columns, k0 + 1);
+        if (interleave) {
+            for (; piece < pieces; ++piece) unstagePiece<Lanes, V, Columns>(pending, columns, pendingK0 + 1, piece);
+        } else if (pendingCount > 0) {
+            unstageRows<Lanes, V, Columns>(pending, pendingCount, columns, pendingK0 + 1);
+        }
+        pendingK0 = k0;
+        pendingCount = count;
+        end = k0;
+        current ^= 1;
     }
+    unstageRows<Lanes, V, Columns>(buffers[current ^ 1], pendingCount, columns, pendingK0 + 1);
 }
 
 // The last group, of fewer than G columns, as the narrowest group of whole
@@ -155,21 +308,19 @@ BEAMSTEP_LANE_TARGET void solveNarrowGroup(const LaneColumns& p, double* const* 
     if constexpr (V > 1) {
         if (vectors < V) return solveNarrowGroup<Lanes, V - 1, crankNicolson>(p, columns, vectors);
     }
-    solveGroup<Lanes, V, crankNicolson>(p, columns);
+    solveGroup<Lanes, V, crankNicolson>(p, ListedColumns{columns});
 }
 
 template <class Lanes, int V, bool crankNicolson>
 BEAMSTEP_LANE_TARGET void solveAllColumns(const LaneColumns& p) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
-    double* columns[G];
     std::ptrdiff_t j0 = 0;
-    for (; j0 + G <= p.columnCount; j0 += G) {
-        for (int l = 0; l < G; ++l) columns[l] = p.field + (j0 + l) * p.rowCount;
-        solveGroup<Lanes, V, crankNicolson>(p, columns);
-    }
+    for (; j0 + G <= p.columnCount; j0 += G)
+        solveGroup<Lanes, V, crankNicolson>(p, StridedColumns{p.field + j0 * p.rowCount, p.rowCount});
     const std::ptrdiff_t left = p.columnCount - j0;
     if (left == 0) return;
+    double* columns[G];
     for (int l = 0; l < G; ++l) columns[l] = l < left ? p.field + (j0 + l) * p.rowCount : p.padding;
     solveNarrowGroup<Lanes, V, crankNicolson>(p, columns, static_cast<int>((left + W - 1) / W));
 }

@@ -52,10 +52,14 @@ private:
     std::map<std::string, Measurement> medians_;
 };
 
+// Cycles per unknown: the time per unknown at the clock read just after
+// that benchmark, so that ratios do not depend on frequency changes.
+double cycles(const Measurement& m) { return m.secondsPerUnknown * m.counters.at("hz"); }
+
 std::string ratio(const Measurement* numerator, const Measurement* denominator) {
     if (numerator == nullptr || denominator == nullptr) return "-";
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", numerator->secondsPerUnknown / denominator->secondsPerUnknown);
+    std::snprintf(text, sizeof text, "%.2f", cycles(*numerator) / cycles(*denominator));
     return text;
 }
 
@@ -70,16 +74,15 @@ void printSummary(const SummaryReporter& r, const std::vector<Shape>& shapes) {
     const Measurement* chain = r.find("floor/chain");
     const Measurement* divider = r.find("floor/divider");
     if (clock == nullptr || chain == nullptr || divider == nullptr) return;
-    const double hertz = 1.0 / clock->secondsPerUnknown;
     // Absorption: two divisions per unknown at the divider's rate per lane.
     Measurement absorptionFloor = *divider;
     absorptionFloor.secondsPerUnknown = 2.0 * divider->secondsPerUnknown;
 
-    std::printf("\nClock %.2f GHz (one dependent add per cycle). Floors: absorption %.2f cycles per unknown "
-                "(2 divisions at %.2f cycles per lane), diffraction %.1f cycles per unknown (dependent chain).\n"
-                "Medians of this run; an unknown is one interior field value solved for.\n\n",
-                hertz * 1e-9, absorptionFloor.secondsPerUnknown * hertz, divider->secondsPerUnknown * hertz,
-                chain->secondsPerUnknown * hertz);
+    std::printf("\nClock %.2f GHz at the start (one dependent add per cycle; read again after every benchmark). "
+                "Floors: absorption %.2f cycles per unknown (2 divisions at %.2f cycles per lane), diffraction "
+                "%.1f cycles per unknown (the dependent chain).\n"
+                "Medians of this run; an unknown is one interior field value solved for; ratios are of cycles.\n\n",
+                1e-9 / clock->secondsPerUnknown, cycles(absorptionFloor), cycles(*divider), cycles(*chain));
     std::printf("| module | shape | ns/unknown | cycles/unknown | × floor | plain ÷ kernel | LAPACK ÷ kernel | "
                 "set-up %% of call | work MiB | field MiB |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
@@ -94,10 +97,10 @@ void printSummary(const SummaryReporter& r, const std::vector<Shape>& shapes) {
             char setUpShare[32] = "-";
             if (setUp != nullptr)
                 std::snprintf(setUpShare, sizeof setUpShare, "%.2f",
-                              100.0 * setUp->secondsPerUnknown / kernel->secondsPerUnknown);
+                              100.0 * cycles(*setUp) / cycles(*kernel));
             const auto work = kernel->counters.find("workBytes");
             std::printf("| %s | %s | %.3f | %.2f | %s | %s | %s | %s | %s | %s |\n", module, label.c_str(),
-                        kernel->secondsPerUnknown * 1e9, kernel->secondsPerUnknown * hertz,
+                        kernel->secondsPerUnknown * 1e9, cycles(*kernel),
                         ratio(kernel, absorption ? &absorptionFloor : chain).c_str(),
                         ratio(r.find(base + "plain/" + label), kernel).c_str(),
                         absorption ? ratio(r.find(base + "lapack/" + label), kernel).c_str() : "-", setUpShare,

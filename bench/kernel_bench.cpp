@@ -52,6 +52,10 @@ double subnormalShare(const std::vector<double>& field) {
     return static_cast<double>(count) / static_cast<double>(field.size());
 }
 
+// The core clock right now: the frequency moves with the load of the whole
+// machine, so each benchmark reads it just after its own timing.
+double clockNow() { return 1.0 / secondsPerDependentAdd(1 << 18); }
+
 using Step = std::function<void(std::int32_t rowCount, std::int32_t colCount, double* field)>;
 
 // Runs `step` on the field again and again; every `refreshEvery` iterations
@@ -82,6 +86,7 @@ void runStep(benchmark::State& state, const Shape& shape, std::ptrdiff_t unknown
         }
     }
     state.counters["subnormalShare"] = subnormalShare(field);
+    state.counters["hz"] = clockNow();
 }
 
 void registerStep(const std::string& name, const Shape& shape, std::ptrdiff_t unknowns, Step step, bool countMemory,
@@ -97,6 +102,7 @@ void registerSetUp(const std::string& name, std::ptrdiff_t unknowns, std::functi
     auto* b = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
         state.counters["unknowns"] = static_cast<double>(unknowns);
         for (auto _ : state) setUp();
+        state.counters["hz"] = clockNow();
     });
     b->Unit(benchmark::kMicrosecond)->UseRealTime();
     if (once) b->Iterations(1);
@@ -107,6 +113,7 @@ void registerFloor(const std::string& name, double (*secondsPer)(std::int64_t), 
     auto* b = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
         state.counters["unknowns"] = static_cast<double>(iterations);
         for (auto _ : state) state.SetIterationTime(secondsPer(iterations) * static_cast<double>(iterations));
+        state.counters["hz"] = clockNow();
     });
     b->Unit(benchmark::kMicrosecond)->UseManualTime();
     if (once) b->Iterations(1);

@@ -77,21 +77,31 @@ struct DiffractionWork {
 // value that is read. Crank-Nicolson stores x - F[m,k] and adds x.
 template <bool crankNicolson>
 void marchRowFused(const TridiagonalFactor& matrix, const RadialStencil& stencil, double* runningSum,
-                   double* sweep, double* row, std::ptrdiff_t stride, double weight) {
+                   double* sweep, double* oldRow, double* row, std::ptrdiff_t stride, double weight) {
     const std::ptrdiff_t n = matrix.n;
     const double* S = runningSum;
-    double previous = ((stencil.main[0] * S[0] + stencil.super[0] * S[1]) + weight * row[0]) / matrix.pivot[0];
+    // The field is read and written down a row, one element per column, so
+    // each access is a cache miss of its own; the loads are asked for a few
+    // columns ahead. Crank-Nicolson keeps the old row in `oldRow` for the
+    // write-back: reading it again from the field right after a store to
+    // the same page offset would stall on the store.
+    constexpr std::ptrdiff_t ahead = 8;
+    double old = row[0];
+    if (crankNicolson) oldRow[0] = old;
+    double previous = ((stencil.main[0] * S[0] + stencil.super[0] * S[1]) + weight * old) / matrix.pivot[0];
     sweep[0] = previous;
     for (std::ptrdiff_t k = 1; k < n; ++k) {
+        if (k + ahead < n) __builtin_prefetch(row + (k + ahead) * stride);
+        old = row[k * stride];
+        if (crankNicolson) oldRow[k] = old;
         const double rhs =
-            ((stencil.sub[k] * S[k - 1] + stencil.main[k] * S[k]) + stencil.super[k] * S[k + 1]) + weight * row[k * stride];
+            ((stencil.sub[k] * S[k - 1] + stencil.main[k] * S[k]) + stencil.super[k] * S[k + 1]) + weight * old;
         previous = (rhs - matrix.lower[k] * previous) / matrix.pivot[k];
         sweep[k] = previous;
     }
     double x = sweep[n - 1];
     for (std::ptrdiff_t k = n - 1;; --k) {
-        double& fieldValue = row[k * stride];
-        fieldValue = crankNicolson ? x - fieldValue : x;
+        row[k * stride] = crankNicolson ? x - oldRow[k] : x;
         runningSum[k] = runningSum[k] + x;
         if (k == 0) break;
         x = sweep[k - 1] - (x * matrix.upper[k - 1]) / matrix.pivot[k - 1];
@@ -134,9 +144,9 @@ void march(DiffractionPath path, DiffractionScheme scheme, const MarchArguments&
         double* row = a.field + m;
         if (path == DiffractionPath::fused) {
             if (crankNicolson)
-                marchRowFused<true>(matrix, work.stencil, work.runningSum, work.sweep, row, stride, weight);
+                marchRowFused<true>(matrix, work.stencil, work.runningSum, work.sweep, work.rhs, row, stride, weight);
             else
-                marchRowFused<false>(matrix, work.stencil, work.runningSum, work.sweep, row, stride, weight);
+                marchRowFused<false>(matrix, work.stencil, work.runningSum, work.sweep, work.rhs, row, stride, weight);
         } else if (crankNicolson) {
             work.formRightHandSide(row, stride, weight);
             // The solution is old plus new; the field keeps its old value

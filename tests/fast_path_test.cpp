@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -133,6 +134,33 @@ TEST(AbsorptionFastPath, AgreesWithPlainOnSpecialValuesAndParameters) {
             for (const AbsorptionParameters& p : absorptionParameterTable)
                 for (const FieldKind kind : {FieldKind::ordinary, FieldKind::specials, FieldKind::subnormalTails})
                     expectAbsorptionPathsAgree(scheme, shape[0], shape[1], p, kind);
+}
+
+// The lanes solver moves rows in blocks that start on a cache line of the
+// first column, so where the field starts decides how its rows are cut into
+// blocks: every start within a line, on shapes with several whole groups.
+TEST(AbsorptionFastPath, AgreesWithPlainWhereverTheFieldStarts) {
+    const std::int32_t shapes[][2] = {{26, 70}, {35, 49}, {64, 33}};
+    const AbsorptionParameters& p = absorptionParameterTable[0];
+    for (const AbsorptionScheme scheme : absorptionSchemes)
+        for (const auto& shape : shapes) {
+            const std::int32_t rowCount = shape[0];
+            const std::int32_t colCount = shape[1];
+            const std::vector<double> original = makeField(rowCount, colCount, FieldKind::specials, 11);
+            std::vector<double> reference = original;
+            absorptionStepOn(AbsorptionPath::plain, scheme, &rowCount, &colCount, &p.factorA, &p.spacing, &p.factorB,
+                             reference.data());
+            for (const AbsorptionPath path : fastAbsorptionPaths())
+                for (std::size_t offset = 0; offset < 8; ++offset) {
+                    std::vector<double> buffer(original.size() + 8);
+                    std::copy(original.begin(), original.end(), buffer.begin() + offset);
+                    absorptionStepOn(path, scheme, &rowCount, &colCount, &p.factorA, &p.spacing, &p.factorB,
+                                     buffer.data() + offset);
+                    const std::vector<double> field(buffer.begin() + offset, buffer.begin() + offset + original.size());
+                    EXPECT_EQ(firstDifference(reference, field), -1)
+                        << pathName(path) << " offset " << offset << " rowCount " << rowCount << " colCount " << colCount;
+                }
+        }
 }
 
 TEST(AbsorptionFastPath, KernelRoutinesMatchThePlainPath) {
