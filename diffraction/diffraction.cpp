@@ -75,6 +75,15 @@ struct DiffractionWork {
 // divisions instead of running after it. The running sum is read only by the
 // forward pass and written only by the back pass, so merging them changes no
 // value that is read. Crank-Nicolson stores x - F[m,k] and adds x.
+// A hint to fetch the line holding *p; no effect on any value.
+inline void prefetch(const double* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 template <bool crankNicolson>
 void marchRowFused(const TridiagonalFactor& matrix, const RadialStencil& stencil, double* runningSum,
                    double* sweep, double* oldRow, double* row, std::ptrdiff_t stride, double weight) {
@@ -91,7 +100,7 @@ void marchRowFused(const TridiagonalFactor& matrix, const RadialStencil& stencil
     double previous = ((stencil.main[0] * S[0] + stencil.super[0] * S[1]) + weight * old) / matrix.pivot[0];
     sweep[0] = previous;
     for (std::ptrdiff_t k = 1; k < n; ++k) {
-        if (k + ahead < n) __builtin_prefetch(row + (k + ahead) * stride);
+        if (k + ahead < n) prefetch(row + (k + ahead) * stride);
         old = row[k * stride];
         if (crankNicolson) oldRow[k] = old;
         const double rhs =
