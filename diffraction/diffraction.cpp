@@ -67,14 +67,6 @@ struct DiffractionWork {
     }
 };
 
-// One row of the march in two passes instead of four. The forward pass forms
-// rhs[k] and takes the sweep step for k at once; the back pass stores each
-// x[k] and adds it to the running sum as soon as it is known. The operations
-// on every value are those of the plain passes, in the same order, so the
-// bits are the same; only the independent work now hides behind the chain of
-// divisions instead of running after it. The running sum is read only by the
-// forward pass and written only by the back pass, so merging them changes no
-// value that is read. Crank-Nicolson stores x - F[m,k] and adds x.
 // A hint to fetch the line holding *p; no effect on any value.
 inline void prefetch(const double* p) {
 #if defined(__GNUC__)
@@ -84,6 +76,14 @@ inline void prefetch(const double* p) {
 #endif
 }
 
+// One row of the march in two passes instead of four. The forward pass forms
+// rhs[k] and takes the sweep step for k at once; the back pass stores each
+// x[k] and adds it to the running sum as soon as it is known. The operations
+// on every value are those of the plain passes, in the same order, so the
+// bits are the same; only the independent work now hides behind the chain of
+// divisions instead of running after it. The running sum is read only by the
+// forward pass and written only by the back pass, so merging them changes no
+// value that is read. Crank-Nicolson stores x - F[m,k] and adds x.
 template <bool crankNicolson>
 void marchRowFused(const TridiagonalFactor& matrix, const RadialStencil& stencil, double* runningSum,
                    double* sweep, double* oldRow, double* row, std::ptrdiff_t stride, double weight) {
