@@ -134,8 +134,6 @@ std::ptrdiff_t runStep(AbsorptionPath path, AbsorptionScheme scheme, const StepA
     return lanesStep(path, scheme, a, solveColumns);
 }
 
-bool hasUnknowns(std::int32_t rowCount, std::int32_t colCount) { return rowCount >= 3 && colCount >= 2; }
-
 }  // namespace
 
 void absorptionStepOn(AbsorptionPath path, AbsorptionScheme scheme, const std::int32_t* rowCount,

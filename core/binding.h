@@ -204,9 +204,6 @@ bool checkShapes(const Module& module, int nlhs, int nrhs, const mxArray* const 
     return true;
 }
 
-// All four kernels leave the field alone unless rowCount >= 3 and colCount >= 2.
-inline bool hasUnknowns(std::int32_t rowCount, std::int32_t colCount) { return rowCount >= 3 && colCount >= 2; }
-
 inline bool checkMeshRatio(const AbsorptionModule& module, const double* const* reals, Failure& failure) {
     const double c = absorptionMeshRatio(*reals[0], *reals[1], *reals[2]);
     if (std::isfinite(c)) return true;

@@ -47,6 +47,10 @@ void diffractionCrankNicolsonStep(const std::int32_t* rowCount, const std::int32
                                   const double* position, const double* step, const double* coefficient,
                                   const double* spacing, double* field);
 
+// Whether a call has anything to solve: every kernel, and every gateway
+// check that depends on it, uses this one rule.
+inline bool hasUnknowns(std::int32_t rowCount, std::int32_t colCount) { return rowCount >= 3 && colCount >= 2; }
+
 // The mesh ratios, exactly as the kernels form them (the gateways use these to
 // reject parameters that can only give a field of NaN).
 // c = (factorA*factorB) / spacing^2

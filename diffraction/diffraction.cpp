@@ -173,8 +173,6 @@ void march(DiffractionPath path, DiffractionScheme scheme, const MarchArguments&
     }
 }
 
-bool hasUnknowns(std::int32_t rowCount, std::int32_t colCount) { return rowCount >= 3 && colCount >= 2; }
-
 }  // namespace
 
 void diffractionStepOn(DiffractionPath path, DiffractionScheme scheme, const std::int32_t* rowCount,
