@@ -16,14 +16,16 @@ function result = beamstep_march(source, medium, grid, varargin)
 %           non-zero boundary row differently.
 %   medium  struct with the dimensionless K (>= 0), delta (>= 0) and N;
 %           a term whose coefficient is 0 is skipped. A struct of physical
-%           quantities is turned into these by PHYSICAL_COEFFICIENTS.
+%           quantities (radius, frequency, soundSpeed, ...) is turned into
+%           these by PHYSICAL_COEFFICIENTS(medium, frame).
 %   grid    from BEAMSTEP_GRID.
 %
 %   Options (name, value):
 %     'distance'   where the march ends (1)
 %     'steps'      number of equal steps (100); the step is distance/steps
 %     'frame'      'fixed' (g = 1, n = 1; the default) or 'spreading'
-%                  (g = (1+sigma)^-2, n = 1/(1+sigma)); see docs/physics.md
+%                  (g = (1+sigma)^-2, n = 1/(1+sigma), averaged exactly over
+%                  each nonlinear sub-step); see docs/physics.md
 %     'scheme'     'crank-nicolson' (Orbetane, Mullotane; default) or
 %                  'implicit' (Orberok, Mullrok)
 %     'splitting'  'strang' (default): each step is, in this symmetric
@@ -93,7 +95,7 @@ function result = beamstep_march(source, medium, grid, varargin)
 started = tic;
 options = parse_options(varargin);
 check_grid(grid);
-medium = check_medium(medium);
+medium = check_medium(medium, options.frame);
 p = own_field(source, grid);
 
 rows = grid.rows;
@@ -160,8 +162,9 @@ for n = 1:steps
     nonlinearFactor = [1 1 1];
   else
     position = start;
-    % n(sigma) = 1/(1+sigma) at the midpoint of each nonlinear sub-step.
-    nonlinearFactor = 1 ./ (1 + start + ds*[0.25 0.75 0.5]);
+    % n(sigma) = 1/(1+sigma) averaged exactly over each nonlinear sub-step
+    % (the two halves of a Strang step, the whole of a Lie step).
+    nonlinearFactor = [mean_spreading(start, ds/2), mean_spreading(start + ds/2, ds/2), mean_spreading(start, ds)];
   end
   if strang
     if ~isempty(absorb)
@@ -277,14 +280,14 @@ if ~isstruct(grid) || ~all(isfield(grid, needed))
 end
 end
 
-function medium = check_medium(medium)
+function medium = check_medium(medium, frame)
 % K, delta and N as finite real scalars, K and delta not negative.
 if ~isstruct(medium)
   error('beamstep:march:badMedium', 'medium must be a struct with fields K, delta and N');
 end
 if ~all(isfield(medium, {'K', 'delta', 'N'}))
   if exist('physical_coefficients', 'file')
-    medium = physical_coefficients(medium);
+    medium = physical_coefficients(medium, frame);
   else
     error('beamstep:march:badMedium', 'medium must have the fields K, delta and N');
   end
@@ -344,6 +347,11 @@ if medium.N ~= 0 && ~exist('nonlinear_step', 'file')
 end
 diffract = handles{1};
 absorb = handles{2};
+end
+
+function factor = mean_spreading(position, step)
+% The mean of 1/(1+sigma) from sigma = position to position + step.
+factor = log1p(step/(1 + position))/step;
 end
 
 function steps = record_steps(sigmas, ds, distance, name)
