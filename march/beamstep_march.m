@@ -234,8 +234,13 @@ end
 for k = 1:2:numel(pairs)
   name = pairs{k};
   if ~ischar(name) || ~isfield(options, name)
-    error('beamstep:march:badOption', 'unknown option %s; the options are: %s', ...
-          mat2str(name), strjoin(fieldnames(options).', ', '));
+    if ischar(name)
+      shown = name;
+    else
+      shown = ['a ' class(name)];
+    end
+    error('beamstep:march:badOption', 'unknown option ''%s''; the options are: %s', ...
+          shown, strjoin(fieldnames(options).', ', '));
   end
   options.(name) = pairs{k+1};
 end

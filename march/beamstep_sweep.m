@@ -9,7 +9,10 @@ function [results, info] = beamstep_sweep(fun, values, varargin)
 %     - otherwise: by a plain loop.
 %   Each run is independent and deterministic, so the parallel results
 %   have the bits of the serial ones. fun must not rely on state that a
-%   worker process does not share (globals, figures).
+%   worker process does not share (globals, figures). With parcellfun, fun
+%   is sent to the workers by value together with the path, so it must be
+%   a function on the path or an anonymous function of such functions,
+%   never a handle to a subfunction.
 %
 %   [results, info] = BEAMSTEP_SWEEP(fun, values, name, value, ...) with
 %     'mode'     'auto' (default), 'parallel' (error if neither route is
@@ -60,8 +63,8 @@ results = cell(1, count);
 pids = zeros(1, count);
 switch mode
   case 'parcellfun'
-    % The worker's function is built here, not from a subfunction of this
-    % file: a forked worker cannot return through a handle to a subfunction.
+    % parcellfun sends the function to its worker processes by value, with
+    % the path: a handle to a subfunction cannot be found there.
     [results, pidCells] = parcellfun(options.workers, @(v) deal(fun(v), getpid()), values, ...
                                      'UniformOutput', false, 'VerboseLevel', 0);
     pids = cell2mat(pidCells);
