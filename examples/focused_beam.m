@@ -14,6 +14,7 @@ function result = focused_beam(varargin)
 %     'steps'      marching steps to sigma = 1.5 (150)
 %     'figure'     PNG file ('focused_beam.png'; '' draws nothing)
 %     'progress'   passed to beamstep_march ('auto')
+%     'summary'    print the summary lines (true)
 %   result is the record of BEAMSTEP_MARCH with the fields figure and
 %   seconds (the whole run) added.
 %
@@ -21,7 +22,7 @@ function result = focused_beam(varargin)
 %   scripts/example.sh builds them and runs this example.
 %
 %   See also beamstep_march, beamstep_piston, beamstep_burst, plane_wave_burgers.
-options = struct('amplitude', 1, 'steps', 150, 'figure', 'focused_beam.png', 'progress', 'auto');
+options = struct('amplitude', 1, 'steps', 150, 'figure', 'focused_beam.png', 'progress', 'auto', 'summary', true);
 for k = 1:2:numel(varargin)
   if ~ischar(varargin{k}) || ~isfield(options, varargin{k}) || k == numel(varargin)
     error('focused_beam:options', 'options are name/value pairs: amplitude, steps, figure, progress');
@@ -42,17 +43,21 @@ result = beamstep_march(source, medium, grid, 'distance', 1.5, 'steps', options.
                         'period', 1, 'harmonics', 5, 'analysis', [5 8], ...
                         'waveformsAt', shown, 'progress', options.progress);
 [peak, at] = max(result.peakPositive);
-fprintf(['focused_beam: %d x %d field, %d steps to sigma = %g in %.2f s ' ...
-         '(modules %.2f s, nonlinear step %.2f s, elsewhere %.2f s)\n'], grid.rows, grid.cols, ...
-        result.steps, result.sigma, result.seconds.total, result.seconds.modules, ...
-        result.seconds.nonlinear, result.seconds.elsewhere);
-fprintf('  peak positive pressure on axis %.3f at sigma = %.3f, peak negative %.3f\n', ...
-        peak, result.sigmas(at), min(result.peakNegative));
+if options.summary
+  fprintf(['focused_beam: %d x %d field, %d steps to sigma = %g in %.2f s ' ...
+           '(modules %.2f s, nonlinear step %.2f s, elsewhere %.2f s)\n'], grid.rows, grid.cols, ...
+          result.steps, result.sigma, result.seconds.total, result.seconds.modules, ...
+          result.seconds.nonlinear, result.seconds.elsewhere);
+  fprintf('  peak positive pressure on axis %.3f at sigma = %.3f, peak negative %.3f\n', ...
+          peak, result.sigmas(at), min(result.peakNegative));
+end
 result.figure = '';
 if ~isempty(options.figure)
   draw(options.figure, grid, result, options);
   result.figure = options.figure;
-  fprintf('  figure: %s\n', result.figure);
+  if options.summary
+    fprintf('  figure: %s\n', result.figure);
+  end
 end
 result.seconds.run = toc(started);
 end

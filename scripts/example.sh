@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The first command for a new user: installs what is missing (Debian),
-# builds the four modules for GNU Octave, runs the example beam march and
-# says where its figure is.
+# builds the modules for GNU Octave, runs the example beam march, then the
+# finite-amplitude focused beam and the plane wave against Burgers' exact
+# solution (the march library in march/), and says where the figures are.
 #   scripts/example.sh [crank-nicolson|implicit [strang|lie]]
 source "$(dirname "$0")/lib.sh"
 scheme="${1:-crank-nicolson}"
 splitting="${2:-strang}"
 build="$BEAMSTEP_ROOT/build/example"
 figure="$build/beam_march.png"
+focused="$build/focused_beam.png"
+burgers="$build/plane_wave_burgers.png"
 
 need_packages g++ cmake make
 need_octave
@@ -20,4 +23,8 @@ log "running examples/beam_march.m ($scheme, $splitting splitting)"
 octave-cli --quiet --no-window-system --norc --no-history --eval \
   "addpath('$build/octave', '$BEAMSTEP_ROOT/examples'); beam_march('scheme', '$scheme', 'splitting', '$splitting', 'figure', '$figure');"
 
-log "figure: $figure"
+log "running examples/focused_beam.m and examples/plane_wave_burgers.m (march/)"
+octave-cli --quiet --no-window-system --norc --no-history --eval \
+  "addpath('$build/octave', '$BEAMSTEP_ROOT/march', '$BEAMSTEP_ROOT/examples'); focused_beam('figure', '$focused'); plane_wave_burgers('figure', '$burgers');"
+
+log "figures: $figure $focused $burgers"
