@@ -103,6 +103,26 @@ for k = 1:size(kinds, 1)
 end
 fprintf('  the source kept its bits; %d converted kinds gave the bits of a plain matrix\n', size(kinds, 1));
 
+% Without nonlinearity the march is the plain loop of module calls (march_beam
+% of these tests, position = sigma at the step's start): the spreading frame
+% gives its bits; the fixed frame those of position = -step/2 (g = 1).
+linear = struct('K', pi, 'delta', 0.005, 'N', 0);
+spreading = beamstep_march(source, linear, grid, 'frame', 'spreading', 'distance', 1, 'steps', 8, quiet{:});
+loop = march_beam(source, grid, linear, 1, 8, @Orbetane, @Mullotane, 'strang');
+fixed = beamstep_march(source, linear, grid, 'frame', 'fixed', 'distance', 1, 'steps', 8, quiet{:});
+byHand = source;
+byHand(1) = byHand(1);
+for n = 1:8
+  Mullotane(grid.rows, grid.cols, linear.delta, grid.dtau, 1/16, byHand);
+  Orbetane(grid.rows, grid.cols, -1/16, 1/8, 4*linear.K*grid.dtau, grid.dr, byHand);
+  Mullotane(grid.rows, grid.cols, linear.delta, grid.dtau, 1/16, byHand);
+end
+if ~isequal(typecast(spreading.field(:), 'uint64'), typecast(loop(:), 'uint64')) || ...
+   ~isequal(typecast(fixed.field(:), 'uint64'), typecast(byHand(:), 'uint64'))
+  error('beamstep:validation', 'the linear march does not give the bits of the plain module loop');
+end
+fprintf('  linear march: the bits of the plain module loop in both frames\n');
+
 % Records are copies, taken at the sigma reached (the sum of the steps).
 steps = 3;
 result = beamstep_march(source, medium, grid, 'distance', 1, 'steps', steps, 'fieldsAt', [0 0.4 1], ...
