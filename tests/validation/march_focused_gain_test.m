@@ -18,18 +18,22 @@ function march_focused_gain_test()
 %   prints how far the sharp-edge formula is from it.
 %
 %   Tolerance, stated before the run: |numerical - reference| <= 0.02 G
-%   over the whole range. Its reasons: the time sampling (80 per period)
-%   makes the trapezoid running sum weigh the drive frequency by
-%   1 + (omega dtau)^2/12 (5e-4); the radial grid resolves the focusing
-%   phase exp(i G r^2), which turns by 2 G a dr = 0.1 rad per cell at the
-%   edge, and the on-axis field is the difference of the direct wave and
-%   the edge wave (the two terms of 1 - exp(-i theta)), so an error of a
-%   few tenths of a per cent in either shows at the gain's scale; the
-%   Crank-Nicolson step errs on the edge's short radial waves, whose phase
-%   per step is (K/omega) (pi/w)^2 ds = 0.6 rad here. Refining the source
-%   grid by grid (docs/grid_guide.md, written by scripts/grid_guide.m) shows
-%   the error falling as dr and dtau^2 from 2.8 % of G at dtau = 1/40,
-%   dr = 0.02; this grid halves both, so 2 % keeps a margin of about three.
+%   over the whole range. Its reasons, term by term:
+%   - time: the trapezoid running sum weighs the drive frequency by
+%     1 + (omega dtau)^2/12 (5e-4 at 80 samples a period), which moves the
+%     phase theta the whole range depends on;
+%   - radius: the focusing phase exp(i G r^2) turns by 2 G a dr = 0.1 rad
+%     per cell at the edge, and the on-axis field is the difference of the
+%     direct and the edge wave (the two terms of 1 - exp(-i theta)), so a
+%     few tenths of a per cent in either shows at the scale of G;
+%   - sigma: Crank-Nicolson neither damps nor follows the edge's short
+%     radial waves when they turn by more than about 2 rad a step,
+%     (K/omega) (pi/w)^2 ds with w the edge width: 1.5 rad at 300 steps.
+%   The refinement of this source in docs/grid_guide_tables.md (written by
+%   scripts/grid_guide.m) measured 2.1 % of G with dr doubled and 1.3 %
+%   with dtau doubled, and the same error to 3e-4 G with twice the steps;
+%   the grid here is the finer one of each pair, so 2 % bounds it with the
+%   coarser grids' error as margin.
 G = 5;
 omega = 2*pi;
 d = 1;
