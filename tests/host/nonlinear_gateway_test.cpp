@@ -127,6 +127,7 @@ TEST(NonlinearGateway, EveryBadCallIsRefusedWithItsIdentifierAndChangesNothing) 
         {"NaN in the field", [](NonlinearCall& c) { doubleData(*c.arrays[0])[8] = nan; }, "fieldNotFinite", "p(3, 2) is NaN"},
         {"Inf in a held row", [](NonlinearCall& c) { doubleData(*c.arrays[0])[17] = -inf; }, "fieldNotFinite", "p(6, 3) is -Inf"},
         {"Inf in a 2-row field", [&matrix](NonlinearCall& c) { c.set(0, matrix(2, 2, inf)); }, "fieldNotFinite", "p(1, 1) is Inf"},
+        {"fluxes overflow", [](NonlinearCall& c) { doubleData(*c.arrays[0])[4] = 1e160; c.setReal(3, 1e-200); }, "fieldTooLarge", "max|p| = 1e+160 with N = 1.5"},
         {"too many sub-steps", [](NonlinearCall& c) { c.setReal(1, 1e6); c.setReal(2, 1e-3); }, "tooManySubsteps", "more than the limit of 1000000; dsigma <= "},
     };
     for (const Refusal& refusal : refusals) {
