@@ -1,9 +1,9 @@
 function beamstep_build(outputFolder)
-%beamstep_build  Compile the four beamstep modules for this MATLAB or Octave.
+%beamstep_build  Compile the beamstep modules for this MATLAB or Octave.
 %
-%   beamstep_build            builds Orberok, Orbetane, Mullotane and Mullrok
-%                             into the folder of this file, beside their help
-%                             files
+%   beamstep_build            builds Orberok, Orbetane, Mullotane, Mullrok
+%                             and nonlinear_step into the folder of this
+%                             file, beside their help files
 %   beamstep_build(folder)    builds them into folder instead
 %
 %   Run it from MATLAB (with a C++ compiler set up for mex) or from GNU
@@ -27,6 +27,7 @@ function beamstep_build(outputFolder)
         'Orbetane',  'diffraction'
         'Mullotane', 'absorption'
         'Mullrok',   'absorption'
+        'nonlinear_step', 'nonlinear'
     };
 
     isOctave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
@@ -42,7 +43,7 @@ function beamstep_build(outputFolder)
             buildWithMatlab(root, here, outputFolder, name, sources);
         end
     end
-    fprintf('beamstep_build: the four modules are in %s\n', outputFolder);
+    fprintf('beamstep_build: the %d modules are in %s\n', size(modules, 1), outputFolder);
 end
 
 function buildWithOctave(root, here, outputFolder, name, sources)
