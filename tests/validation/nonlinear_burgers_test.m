@@ -31,11 +31,24 @@ function nonlinear_burgers_test()
 %   for c >> 1, which beside a sharp shock would oscillate.
 %   The two forms of the exact solution must agree to 1e-10 at Gol'dberg
 %   number 10 first (the series' own error is about eps exp(10) = 5e-12).
+%   Under valgrind (the memcheck stage) the same checks run on an eighth of
+%   the module calls: sigma = 1 and 1.5, order on 128 intervals with steps
+%   1/100 ... 1/400, the exact comparison on 256 and 512 intervals.
 step = nonlinear_module();
 N = 1;
 goldbergs = [10 100];
 distances = [1 1.5 3];
 marches = {'strang', 2; 'lie', 1};
+orderIntervals = 256;
+orderPerUnit = 200 * 2.^(0:3);
+exactIntervals = [1024 2048];
+if under_valgrind()
+  % The memcheck stage: the same checks on an eighth of the module calls.
+  distances = [1 1.5];
+  orderIntervals = 128;
+  orderPerUnit = 100 * 2.^(0:2);
+  exactIntervals = [256 512];
+end
 
 check = linspace(-pi, pi, 401);
 for s = distances
@@ -44,12 +57,12 @@ for s = distances
 end
 
 % 1. Order in sigma on a fixed grid.
-intervals = 256;
+intervals = orderIntervals;
 dtau = 2*pi / intervals;
 tau = -pi + (0:intervals).' * dtau;
 source = sin(tau);
 source([1 end]) = 0;
-perUnit = 200 * 2.^(0:3);
+perUnit = orderPerUnit;
 fprintf('order in sigma: %d intervals, dsigma = 1/%s\n', intervals, mat2str(perUnit));
 for g = goldbergs
   delta = N / g;
@@ -73,7 +86,7 @@ for g = goldbergs
 end
 
 % 2. Against the exact solution, step and grid refined together.
-intervals = [1024 2048];
+intervals = exactIntervals;
 fprintf('against Cole-Hopf: intervals %s\n', mat2str(intervals));
 for g = goldbergs
   delta = N / g;
