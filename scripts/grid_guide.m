@@ -86,12 +86,17 @@ lines{end+1} = sprintf('| Gol''dberg 100, sigma = 3, 10 steps, Crank-Nicolson (c
                        0.01*(3/10/2)/(2*pi/256)^2, e, w);
 [e, w] = plane_wave_error(256, 10, {'implicit', 'strang'}, 100, 3);
 lines{end+1} = sprintf('| the same, implicit absorption: smeared, no ringing | %.2e | %s |', e, w);
+[e, w] = plane_wave_error(256, 120, {'crank-nicolson', 'strang'}, 100, 3);
+lines{end+1} = sprintf('| Gol''dberg 100, Crank-Nicolson with 120 steps (c = %.2f) | %.2e | %s |', ...
+                       0.01*(3/120/2)/(2*pi/256)^2, e, w);
 [e, w] = beam_error(0.05, 2, 80, {'crank-nicolson', 'strang'});
 lines{end+1} = sprintf('| Gaussian beam, outer radius 2 a: reflection from the edge | %.2e | %s |', e, w);
 [e, w] = beam_error(0.05, 10, 80, {'crank-nicolson', 'strang'});
 lines{end+1} = sprintf('| the same, outer radius 10 a | %.2e | %s |', e, w);
-[e, w] = plane_wave_error(16, 480, {'crank-nicolson', 'strang'});
-lines{end+1} = sprintf('| plane wave, 16 samples per period | %.2e | %s |', e, w);
+[e, w] = plane_wave_error(16, 480, {'crank-nicolson', 'strang'}, 10, 1.5, 3);
+lines{end+1} = sprintf('| plane wave (Gol''dberg 10, sigma = 1.5), 16 samples per period, 3 harmonics recorded | %.2e | %s |', e, w);
+[e, w] = plane_wave_error(64, 480, {'crank-nicolson', 'strang'}, 10, 1.5, 3);
+lines{end+1} = sprintf('| the same, 64 samples per period | %.2e | %s |', e, w);
 
 fid = fopen(file, 'w');
 fprintf(fid, '%s\n', lines{:});
@@ -101,20 +106,26 @@ end
 
 function head = table_head(name, values)
 % The header of a table with one column per refinement level.
-head = {['| scheme + splitting | ' strjoin(arrayfun(@(v) sprintf('%s %g', name, v), values, 'UniformOutput', false), ' | ') ' |'], ...
-        ['|---' repmat('|---', 1, numel(values)) '|']};
+head = {['| scheme + splitting | ' strjoin(arrayfun(@(v) sprintf('%s %g', name, v), values, 'UniformOutput', false), ' | ') ...
+         ' | observed orders |'], ['|---' repmat('|---', 1, numel(values) + 1) '|']};
 end
 
 function row = table_row(pair, errs)
-% One row: the pair and its errors, then the observed orders.
-row = sprintf('| %s + %s | %s |', pair{1}, pair{2}, strjoin(arrayfun(@(e) sprintf('%.2e', e), errs, 'UniformOutput', false), ' | '));
+% One row: the pair, its errors, then the observed orders log2(e(k)/e(k+1)).
+orders = log2(errs(1:end-1) ./ errs(2:end));
+row = sprintf('| %s + %s | %s | %s |', pair{1}, pair{2}, ...
+              strjoin(arrayfun(@(e) sprintf('%.2e', e), errs, 'UniformOutput', false), ' | '), ...
+              strjoin(arrayfun(@(q) sprintf('%.2f', q), orders, 'UniformOutput', false), ', '));
 end
 
-function [err, warned] = plane_wave_error(samples, steps, pair, goldberg, distance)
+function [err, warned] = plane_wave_error(samples, steps, pair, goldberg, distance, harmonics)
 % Plane wave sin(tau) with N = 1 against the exact Burgers solution.
 if nargin < 4
   goldberg = 10;
   distance = 1.5;
+end
+if nargin < 6
+  harmonics = 1;
 end
 tau = (-samples/2:samples/2).' * (2*pi/samples);
 grid = beamstep_grid(tau, [0 1]);
@@ -122,7 +133,7 @@ source = repmat(sin(tau), 1, 2);
 source([1 end], :) = 0;
 medium = struct('K', 0, 'delta', 1/goldberg, 'N', 1);
 result = beamstep_march(source, medium, grid, 'distance', distance, 'steps', steps, ...
-                        'scheme', pair{1}, 'splitting', pair{2}, 'period', 2*pi, 'harmonics', 1, 'progress', false);
+                        'scheme', pair{1}, 'splitting', pair{2}, 'period', 2*pi, 'harmonics', harmonics, 'progress', false);
 err = max(abs(result.field(:, 1) - burgers_solution(tau, result.sigma, 1, medium.delta)));
 warned = warned_text(result);
 end
