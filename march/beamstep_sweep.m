@@ -50,7 +50,7 @@ mode = 'serial';
 if ~strcmp(options.mode, 'serial')
   if inOctave && octave_parallel_available()
     mode = 'parcellfun';
-  elseif ~inOctave && exist('parfor', 'builtin') && license('test', 'Distrib_Computing_Toolbox')
+  elseif ~inOctave && license('test', 'Distrib_Computing_Toolbox') && exist('gcp', 'file')
     mode = 'parfor';
   elseif strcmp(options.mode, 'parallel')
     error('beamstep:beamstep_sweep:noParallel', ['neither parcellfun (Octave: pkg install octave-parallel, ' ...

@@ -6,7 +6,10 @@ function march_convergence_test()
 %   grid with 10, 20, 40 and 80 steps. The differences between successive
 %   results over the pulse, at every radius, must fall at order 2 for
 %   Crank-Nicolson with Strang splitting (A/2 N/2 D N/2 A/2) and at order
-%   1 for the implicit modules with Lie splitting (D N A), within 0.25.
+%   1 for the implicit modules with Lie splitting (D N A), within 0.25, in
+%   the fixed frame; and at order 2 for Crank-Nicolson with Strang in the
+%   spreading frame, where g and the nonlinear coefficient N/(1+sigma)
+%   change along every step.
 %   The waveform stays smooth: the plane-wave shock distance at this
 %   amplitude is 1/(N omega) = 1.06, twice the distance marched, and
 %   diffraction lowers the amplitude further.
@@ -31,23 +34,24 @@ source = beamstep_gaussian(grid, burst, 1);
 pulse = grid.tau <= 8;
 steps = 10 * 2.^(0:3);
 distance = 0.5;
-cases = {'crank-nicolson', 'strang', 2; 'implicit', 'lie', 1};
+cases = {'crank-nicolson', 'strang', 2, 'fixed'; 'implicit', 'lie', 1, 'fixed'; ...
+         'crank-nicolson', 'strang', 2, 'spreading'};
 fprintf('march self-convergence: %d x %d field, K = %g, delta = %g, N = %g, steps %s to sigma = %g\n', ...
         grid.rows, grid.cols, medium.K, medium.delta, medium.N, mat2str(steps), distance);
 finest = cell(1, size(cases, 1));
 for c = 1:size(cases, 1)
-  [scheme, splitting, order] = cases{c, :};
+  [scheme, splitting, order, frame] = cases{c, :};
   fields = cell(size(steps));
   for j = 1:numel(steps)
     result = beamstep_march(source, medium, grid, 'distance', distance, 'steps', steps(j), ...
-                            'scheme', scheme, 'splitting', splitting, 'progress', false);
+                            'scheme', scheme, 'splitting', splitting, 'frame', frame, 'progress', false);
     fields{j} = result.field;
   end
   differences = zeros(1, numel(steps) - 1);
   for j = 1:numel(differences)
     differences(j) = max(max(abs(fields{j}(pulse, :) - fields{j+1}(pulse, :))));
   end
-  label = sprintf('%s + %s', scheme, splitting);
+  label = sprintf('%s + %s, %s', scheme, splitting, frame);
   fprintf('  %-26s differences %s\n', label, sprintf(' %.3e', differences));
   expect_near([label ' order in sigma'], observed_orders(differences), order, 0.25);
   finest{c} = struct('field', fields{end}, 'difference', differences(end), 'scheme', scheme, 'splitting', splitting);
