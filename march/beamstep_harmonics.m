@@ -8,6 +8,9 @@ function amplitudes = beamstep_harmonics(waveforms, tau, period, count, window)
 %   start of the window. A wave cos(m omega tau + phi) gives exp(i phi).
 %   A = BEAMSTEP_HARMONICS(..., window) takes the whole periods from
 %   window(1) on that end before window(2) (e.g. the flat part of a burst).
+%   The sum spans whole periods exactly when a period is a whole number of
+%   samples (period/dtau an integer); otherwise it spans the nearest whole
+%   number of samples and other harmonics leak in slightly.
 %
 %   See also beamstep_march, beamstep_burst.
 tau = tau(:);
@@ -16,9 +19,12 @@ if nargin < 5 || isempty(window)
   window = [tau(1) tau(end) + dtau/2];
 end
 first = find(tau >= window(1) - dtau/2, 1);
+if isempty(first)
+  error('beamstep:beamstep_harmonics:shortWindow', 'the window starts after the last sample');
+end
 perPeriod = period/dtau;
 periods = floor(((window(2) - tau(first)) + dtau/2)/period);
-if isempty(first) || periods < 1
+if periods < 1
   error('beamstep:beamstep_harmonics:shortWindow', 'the window holds no whole period');
 end
 M = round(periods*perPeriod);
