@@ -9,8 +9,6 @@ scheme="${1:-crank-nicolson}"
 splitting="${2:-strang}"
 build="$BEAMSTEP_ROOT/build/example"
 figure="$build/beam_march.png"
-focused="$build/focused_beam.png"
-burgers="$build/plane_wave_burgers.png"
 
 need_packages g++ cmake make
 need_octave
@@ -23,6 +21,8 @@ log "running examples/beam_march.m ($scheme, $splitting splitting)"
 octave-cli --quiet --no-window-system --norc --no-history --eval \
   "addpath('$build/octave', '$BEAMSTEP_ROOT/examples'); beam_march('scheme', '$scheme', 'splitting', '$splitting', 'figure', '$figure');"
 
+focused="$build/focused_beam.png"
+burgers="$build/plane_wave_burgers.png"
 log "running examples/focused_beam.m and examples/plane_wave_burgers.m (march/)"
 octave-cli --quiet --no-window-system --norc --no-history --eval \
   "addpath('$build/octave', '$BEAMSTEP_ROOT/march', '$BEAMSTEP_ROOT/examples'); focused_beam('figure', '$focused'); plane_wave_burgers('figure', '$burgers');"
