@@ -7,7 +7,7 @@
 // The checks run in this order, each raising beamstep:<module>:<reason>
 // before anything is allocated: tooFewInputs, outputRequired, tooManyOutputs,
 // fieldNotDouble, fieldNotMatrix, parameterNotDouble, badParameter,
-// fieldNotFinite, tooManySubsteps; then the output is created (outOfMemory if
+// fieldNotFinite, fieldTooLarge, tooManySubsteps; then the output is created (outOfMemory if
 // it or the work memory cannot be had; the output is released again) and
 // plhs[0] is set only once the step has succeeded. As in binding.h the error
 // is raised after the try block, and no C++ exception leaves mexFunction.
@@ -100,6 +100,12 @@ inline bool checkNonlinearPlan(const NonlinearModule& module, const NonlinearPla
                            NumberText(dsigma).text, NumberText(plan.substeps).text, nonlinearCourantNumber,
                            NumberText(std::fabs(N) * plan.fieldMax).text, NumberText(dtau).text,
                            nonlinearSubstepLimit, NumberText(plan.largestDsigma).text);
+    }
+    if (plan.outcome == NonlinearOutcome::fieldTooLarge) {
+        return failure.set(module.name, "fieldTooLarge",
+                           "max|p| = %s with N = %s would overflow the arithmetic (4*max|p| and 2*|N|*max|p|^2 must "
+                           "be finite); the step is the same for p*s and N/s, so scale p down and N up",
+                           NumberText(plan.fieldMax).text, NumberText(N).text);
     }
     return true;
 }

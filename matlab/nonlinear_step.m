@@ -57,8 +57,9 @@ function varargout = nonlinear_step(varargin)
 %   parameterNotDouble (N, dtau or dsigma not a real, full, non-empty
 %   double), badParameter (N not finite, dtau not positive and finite,
 %   dsigma negative or not finite, dsigma/dtau overflowing), fieldNotFinite
-%   (p holds NaN or Inf: the sub-step count needs max|p|), tooManySubsteps,
-%   outOfMemory.
+%   (p holds NaN or Inf: the sub-step count needs max|p|), fieldTooLarge
+%   (values so large, near 1e154 with N = 1, that the fluxes would overflow;
+%   the step is the same for p*s and N/s), tooManySubsteps, outOfMemory.
 %
 %   This file holds the help text; the compiled module beside it (built by
 %   beamstep_build) is what runs. Without the module this file raises

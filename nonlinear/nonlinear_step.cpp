@@ -68,6 +68,12 @@ NonlinearPlan nonlinearStepPlan(std::ptrdiff_t rowCount, std::ptrdiff_t colCount
     plan.fieldMax = largest;
     const double speed = std::fabs(coefficient) * largest;
     if (rowCount < 3 || colCount < 1 || dsigma == 0.0 || speed == 0.0) return plan;  // copied
+    // The largest values the arithmetic forms are a sum of two differences
+    // (at most 4 max|p|) and a flux difference (at most |N| max|p|^2): both must be finite.
+    if (!(4.0 * largest <= DBL_MAX) || !((speed * largest) * 2.0 <= DBL_MAX)) {
+        plan.outcome = NonlinearOutcome::fieldTooLarge;
+        return plan;
+    }
 
     const double substeps = substepCount(speed, dtau, dsigma);
     plan.substeps = substeps;

@@ -38,6 +38,7 @@ enum class NonlinearOutcome {
     copied,           // fewer than 3 rows, no columns, dsigma = 0 or |N| max|p| = 0: output = input, bit for bit
     fieldNotFinite,   // the field holds NaN or Inf (firstNonFinite); output is not written
     tooManySubsteps,  // more than nonlinearSubstepLimit sub-steps; output is not written
+    fieldTooLarge,    // 4 max|p| or 2 |N| max|p|^2 overflows (differences or fluxes would); output is not written
 };
 
 struct NonlinearPlan {

@@ -150,6 +150,8 @@ TEST(NonlinearStep, RefusedCallsLeaveTheOutputAlone) {
         {"Inf in a held row", {-inf, 1, 2, 0}, 1, 1, 0.1, NonlinearOutcome::fieldNotFinite, 0},
         {"NaN in a call that would copy", {1, nan, 2, 0}, 1, 1, 0.0, NonlinearOutcome::fieldNotFinite, 1},
         {"too many sub-steps", {0, 1, 2, 0}, 1e6, 1e-3, 1, NonlinearOutcome::tooManySubsteps, -1},
+        {"differences overflow", {0, DBL_MAX / 2, -DBL_MAX / 2, 0}, 1e-300, 1, 1e-300, NonlinearOutcome::fieldTooLarge, -1},
+        {"fluxes overflow", {0, 1e155, 0, 0}, 1, 1, 1e-200, NonlinearOutcome::fieldTooLarge, -1},
     };
     for (const Refusal& c : cases) {
         Field q(c.p.size(), -7.0);

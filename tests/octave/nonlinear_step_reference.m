@@ -10,8 +10,9 @@ function q = nonlinear_step_reference(p, N, dtau, dsigma)
 %   multiply and an add (GNU Octave) the two agree bit for bit. The order is
 %   written down in docs/nonlinear_step.md; this file follows it line by line.
 %
-%   It checks only what the arithmetic needs: a finite field, and at most
-%   1e6 sub-steps (identifier beamstep:nonlinear_step_reference:tooManySubsteps).
+%   It checks only what the arithmetic needs: a finite field, values whose
+%   differences and fluxes do not overflow, and at most 1e6 sub-steps
+%   (identifiers beamstep:nonlinear_step_reference:<reason>).
 %   The caller passes a finite N, a finite dtau > 0 and a finite dsigma >= 0.
 %
 %   A test reference, not a user function: it lives beside the tests so that
@@ -30,6 +31,9 @@ function q = nonlinear_step_reference(p, N, dtau, dsigma)
     speed = abs(N) * max(abs(p(:)));          % the largest characteristic speed |N|*max|p|
     if speed == 0
         return;
+    end
+    if ~(4 * max(abs(p(:))) <= realmax) || ~((speed * max(abs(p(:)))) * 2 <= realmax)
+        error('beamstep:nonlinear_step_reference:fieldTooLarge', 'differences or fluxes would overflow');
     end
     substeps = ceil(((speed * dsigma) / dtau) * 2);   % Courant number 0.5
     if substeps < 1

@@ -148,6 +148,8 @@ bad = {
     'badParameter',       with(4, NaN),                        1
     'badParameter',       with(4, Inf),                        1
     'badParameter',       [good(1:2), {1e-300, 1e300}],        1
+    'fieldTooLarge',      {[0; 1e155; 0], 1, 1, 1e-200},       1
+    'fieldTooLarge',      {[0; realmax / 2; 0], 1e-300, 1, 1}, 1
 };
 notDouble = {single(field), int32(field), complex(field, 1), sparse(field), num2cell(field), true(size(field)), 'ab'};
 for b = 1:numel(notDouble)
