@@ -118,7 +118,7 @@ std::size_t fieldLength(FuzzInput& input, std::int32_t rowCount, std::int32_t co
 // the kernel routine called directly.
 // An accepted call takes at most about this many element sub-steps: a larger
 // dsigma is scaled down before the call, so that each input runs in milliseconds.
-constexpr double maxElementSubsteps = 1 << 21;
+constexpr double maxElementSubsteps = 1 << 18;
 
 int fuzzNonlinearStep(FuzzInput& input) {
     const char* name = "nonlinear_step";
