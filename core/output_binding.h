@@ -49,9 +49,9 @@ inline bool checkNonlinearShapes(const NonlinearModule& module, int nlhs, int nr
     }
     if (mxGetNumberOfDimensions(field) != 2) {
         return failure.set(module.name, "fieldNotMatrix",
-                           "p (input 1) must be a matrix (rows: time samples, columns: positions), but has %zu "
+                           "p (input 1) must be a matrix (rows: time samples, columns: positions), but has %llu "
                            "dimensions",
-                           static_cast<std::size_t>(mxGetNumberOfDimensions(field)));
+                           static_cast<unsigned long long>(mxGetNumberOfDimensions(field)));
     }
     for (int i = 0; i < 3; ++i) {
         const mxArray* real = prhs[1 + i];

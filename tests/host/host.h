@@ -17,6 +17,12 @@
 //   r.contractBroken()  // an exception escaped, an error was swallowed or raised twice, or plhs was written
 //   realValues(*field)  // the field after the call
 //
+//   // A module that returns a new array (nonlinear_step): its outputs are
+//   // kept, and an array it creates but neither returns nor releases is a leak.
+//   ArrayPtr p = doubleMatrix(3, 2, {0, 1, 0, 0, 2, 0});
+//   CallResult q = callNonlinearStep(1, {p.get(), n.get(), dtau.get(), dsigma.get()});
+//   q.outputs[0]        // the returned array (its dimensions recorded), owned by q
+//
 // mexErrMsgIdAndTxt records the error and throws HostError, which unwinds
 // through the gateway back to call(), as Octave's error does; the gateway must
 // call it outside its own try block, so a gateway that swallows the error is
