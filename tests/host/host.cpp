@@ -1,6 +1,7 @@
 // The test host: arrays, the accessors of mex.h, and the call wrapper.
 #include "tests/host/host.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,7 @@ std::vector<std::uint64_t> zeroStorage(ElementClass elementClass, std::size_t el
 
 // The call in progress on this thread, so that mexErrMsgIdAndTxt can record into it.
 thread_local CallResult* currentCall = nullptr;
+thread_local Warnings currentWarnings = Warnings::Record;
 
 }  // namespace
 
@@ -44,6 +46,7 @@ ArrayPtr makeArray(ElementClass elementClass, std::size_t elementCount, Complexi
     array->complex = complex;
     array->sparse = sparse;
     array->elementCount = elementCount;
+    array->dimensions = {elementCount, 1};
     array->realStorage = zeroStorage(elementClass, elementCount);
     if (complex) array->imagStorage = zeroStorage(elementClass, elementCount);
     return array;
@@ -80,11 +83,21 @@ std::int32_t* int32Data(mxArray& array) {
     return reinterpret_cast<std::int32_t*>(array.realStorage.data());
 }
 
-CallResult call(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
+void setDimensions(mxArray& array, const std::vector<std::size_t>& dimensions) {
+    std::size_t product = 1;
+    for (std::size_t d : dimensions) product *= d;
+    if (dimensions.size() < 2 || product != array.elementCount)
+        throw std::invalid_argument("setDimensions: needs two or more dimensions whose product is the element count");
+    array.dimensions = dimensions;
+}
+
+CallResult call(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs, Warnings warnings) {
     CallResult result;
     std::vector<mxArray*> outputs(static_cast<std::size_t>(nlhs > 0 ? nlhs : 1), nullptr);
     CallResult* const outer = currentCall;
+    const Warnings outerWarnings = currentWarnings;
     currentCall = &result;
+    currentWarnings = warnings;
     try {
         entry(nlhs, outputs.data(), static_cast<int>(inputs.size()), const_cast<const mxArray**>(inputs.data()));
         if (result.errorCalls > 0) result.errorSwallowed = true;
@@ -98,12 +111,13 @@ CallResult call(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inp
         result.escapedWhat = "(not a std::exception)";
     }
     currentCall = outer;
+    currentWarnings = outerWarnings;
     for (const mxArray* output : outputs) result.outputWritten = result.outputWritten || output != nullptr;
     return result;
 }
 
-CallResult callModule(Module module, int nlhs, const std::vector<const mxArray*>& inputs) {
-    return call(moduleEntry(module), nlhs, inputs);
+CallResult callModule(Module module, int nlhs, const std::vector<const mxArray*>& inputs, Warnings warnings) {
+    return call(moduleEntry(module), nlhs, inputs, warnings);
 }
 
 }  // namespace beamstep::host
@@ -139,12 +153,44 @@ const char* mxGetClassName(const mxArray* array) {
     return "unknown";
 }
 
-void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
+bool mxIsChar(const mxArray* array) { return array->elementClass == ElementClass::Char; }
+
+std::size_t mxGetM(const mxArray* array) { return array->dimensions[0]; }
+mwSize mxGetNumberOfDimensions(const mxArray* array) { return array->dimensions.size(); }
+const mwSize* mxGetDimensions(const mxArray* array) { return array->dimensions.data(); }
+
+mxArray* mexCallMATLABWithTrap(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* functionName) {
+    if (std::strcmp(functionName, "typeinfo") != 0 || nlhs != 1 || nrhs != 1) {
+        beamstep::host::ArrayPtr error = beamstep::host::makeArray(ElementClass::Char, 0);
+        error->typeName = std::string("no function ") + functionName + " in the test host";
+        return error.release();
+    }
+    beamstep::host::ArrayPtr name = beamstep::host::makeArray(ElementClass::Char, prhs[0]->typeName.size());
+    name->typeName = prhs[0]->typeName;
+    plhs[0] = name.release();
+    return nullptr;
+}
+
+int mxGetString(const mxArray* array, char* text, mwSize size) {
+    if (array->elementClass != ElementClass::Char || size == 0) return 1;
+    const std::string& value = array->typeName;
+    const std::size_t copied = std::min<std::size_t>(value.size(), size - 1);
+    std::memcpy(text, value.data(), copied);
+    text[copied] = '\0';
+    return copied == value.size() ? 0 : 1;
+}
+
+void mxDestroyArray(mxArray* array) { delete array; }
+
+namespace {
+
+std::string formatted(const char* format, std::va_list values) {
     char message[2048];
-    std::va_list values;
-    va_start(values, format);
     std::vsnprintf(message, sizeof message, format, values);
-    va_end(values);
+    return message;
+}
+
+[[noreturn]] void raise(const char* identifier, const std::string& message) {
     beamstep::host::CallResult* const result = beamstep::host::currentCall;
     if (result != nullptr) {
         if (result->errorCalls++ == 0) {
@@ -154,5 +200,25 @@ void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
         }
     }
     throw beamstep::host::HostError{identifier, message};
+}
+
+}  // namespace
+
+void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
+    std::va_list values;
+    va_start(values, format);
+    const std::string message = formatted(format, values);
+    va_end(values);
+    raise(identifier, message);
+}
+
+void mexWarnMsgIdAndTxt(const char* identifier, const char* format, ...) {
+    std::va_list values;
+    va_start(values, format);
+    const std::string message = formatted(format, values);
+    va_end(values);
+    beamstep::host::CallResult* const result = beamstep::host::currentCall;
+    if (result != nullptr) result->warnings.push_back({identifier, message});
+    if (beamstep::host::currentWarnings == beamstep::host::Warnings::AsErrors) raise(identifier, message);
 }
 }

@@ -34,8 +34,9 @@
 #include <string>
 #include <vector>
 
-// The host's array: a class, a complexity, a storage kind and a flat list of
-// elements (no recorded shape: the gateways never consult one).
+// The host's array: a class, a complexity, a storage kind, a flat list of
+// elements, the dimensions it records (a column unless set: the gateways read
+// them only to warn) and the kind that typeinfo names.
 struct mxArray {
     enum class Class { Double, Single, Int32, Int64, Uint32, Logical, Char, Cell };
     Class elementClass;
@@ -44,6 +45,8 @@ struct mxArray {
     std::size_t elementCount;
     std::vector<std::uint64_t> realStorage;  // elementCount elements of the class, zero-filled
     std::vector<std::uint64_t> imagStorage;  // the same for the imaginary part, when complex
+    std::vector<std::size_t> dimensions;     // elementCount x 1 unless set
+    std::string typeName = "matrix";         // what typeinfo answers; also the text of a char array
 };
 
 namespace beamstep::host {
@@ -72,6 +75,8 @@ std::vector<double> realValues(const mxArray& array);
 // The real data of a double or int32 array, writable, for setting values in place.
 double* doubleData(mxArray& array);
 std::int32_t* int32Data(mxArray& array);
+// Records a shape for the array; the product of `dimensions` must be its element count.
+void setDimensions(mxArray& array, const std::vector<std::size_t>& dimensions);
 
 // The module's entry, as the host calls it.
 using MexEntry = void (*)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
@@ -95,14 +100,24 @@ struct CallResult {
     bool exceptionEscaped = false;  // a C++ exception other than the host's error left mexFunction
     std::string escapedWhat;
     bool outputWritten = false;  // an entry of plhs was set
+    struct Warning {
+        std::string identifier, message;
+    };
+    std::vector<Warning> warnings;  // mexWarnMsgIdAndTxt calls, in order (raised ones too)
 
     bool contractBroken() const { return errorCalls > 1 || errorSwallowed || exceptionEscaped || outputWritten; }
 };
 
+// Record: a warning is noted and returns. AsErrors: as Octave's
+// warning('error', id), it is raised as an error with its identifier.
+enum class Warnings { Record, AsErrors };
+
 // Calls `entry` as the host would, with nlhs outputs asked for and the given
 // inputs (nrhs = inputs.size()).
-CallResult call(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs);
-CallResult callModule(Module module, int nlhs, const std::vector<const mxArray*>& inputs);
+CallResult call(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs,
+                Warnings warnings = Warnings::Record);
+CallResult callModule(Module module, int nlhs, const std::vector<const mxArray*>& inputs,
+                      Warnings warnings = Warnings::Record);
 
 // The exception by which mexErrMsgIdAndTxt leaves the gateway.
 struct HostError {
