@@ -378,8 +378,7 @@ bool bind(const Module& module, const mxArray* const prhs[], Binding<Module>& bi
     if (!kind.stored && hasUnknowns(*binding.rowCount, *binding.colCount)) {
         return failure.set(module.name, "fieldNotStored",
                            "field (input %d) is an Octave %s, which reaches a module only as a converted copy, so the "
-                           "step would be lost. Store it as a matrix first, p = full(p);, and pass that "
-                           "(p(1) = p(1); leaves a diagonal matrix diagonal)",
+                           "step would be lost. Make it a matrix of its own first: p = full(p); p(1) = p(1);",
                            fieldInput + 1, kind.typeName);
     }
     return true;

@@ -122,6 +122,30 @@ CallResult callModule(Module module, int nlhs, const std::vector<const mxArray*>
 
 }  // namespace beamstep::host
 
+namespace beamstep::host {
+namespace {
+
+std::string formatted(const char* format, std::va_list values) {
+    char message[2048];
+    std::vsnprintf(message, sizeof message, format, values);
+    return message;
+}
+
+[[noreturn]] void raise(const char* identifier, const std::string& message) {
+    beamstep::host::CallResult* const result = beamstep::host::currentCall;
+    if (result != nullptr) {
+        if (result->errorCalls++ == 0) {
+            result->raised = true;
+            result->identifier = identifier;
+            result->message = message;
+        }
+    }
+    throw beamstep::host::HostError{identifier, message};
+}
+
+}  // namespace
+}  // namespace beamstep::host
+
 using beamstep::host::ElementClass;
 
 extern "C" {
@@ -182,43 +206,22 @@ int mxGetString(const mxArray* array, char* text, mwSize size) {
 
 void mxDestroyArray(mxArray* array) { delete array; }
 
-namespace {
-
-std::string formatted(const char* format, std::va_list values) {
-    char message[2048];
-    std::vsnprintf(message, sizeof message, format, values);
-    return message;
-}
-
-[[noreturn]] void raise(const char* identifier, const std::string& message) {
-    beamstep::host::CallResult* const result = beamstep::host::currentCall;
-    if (result != nullptr) {
-        if (result->errorCalls++ == 0) {
-            result->raised = true;
-            result->identifier = identifier;
-            result->message = message;
-        }
-    }
-    throw beamstep::host::HostError{identifier, message};
-}
-
-}  // namespace
 
 void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
     std::va_list values;
     va_start(values, format);
-    const std::string message = formatted(format, values);
+    const std::string message = beamstep::host::formatted(format, values);
     va_end(values);
-    raise(identifier, message);
+    beamstep::host::raise(identifier, message);
 }
 
 void mexWarnMsgIdAndTxt(const char* identifier, const char* format, ...) {
     std::va_list values;
     va_start(values, format);
-    const std::string message = formatted(format, values);
+    const std::string message = beamstep::host::formatted(format, values);
     va_end(values);
     beamstep::host::CallResult* const result = beamstep::host::currentCall;
     if (result != nullptr) result->warnings.push_back({identifier, message});
-    if (beamstep::host::currentWarnings == beamstep::host::Warnings::AsErrors) raise(identifier, message);
+    if (beamstep::host::currentWarnings == beamstep::host::Warnings::AsErrors) beamstep::host::raise(identifier, message);
 }
 }
