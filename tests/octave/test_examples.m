@@ -1,0 +1,71 @@
+% Every code example of the README (its matlab blocks) and of the help files
+% (their indented blocks that call a module), taken from the files
+% themselves, gives the same answer when run twice inside a function: an
+% example that steps a constant written into the code, or a variable that
+% shares its storage, would start its second run from stepped values.
+root = fileparts(fileparts(fileparts(which('beamstep_run_tests'))));
+modules = {'Orberok', 'Orbetane', 'Mullotane', 'Mullrok'};
+% Blocks that are not examples to run, each found by a text of its own.
+notExamples = {
+    'Orberok  (rowCount, colCount, position, step, coefficient, spacing, field)', 'the list of calling forms'
+    'beamstep_build', 'builds the modules and changes folder'
+};
+% The names the examples use for a call's inputs; p is a constant in the code.
+preamble = {'rowCount = int32(5); colCount = int32(2);', 'factorA = 1; spacing = 1; factorB = 1;', ...
+            'position = 0.5; step = 1; coefficient = 4;', 'p = [0 9; 1 9; 2 9; 1 9; 0 9];'};
+
+%% every example gives the same answer twice inside a function
+text = fileread(fullfile(root, 'README.md'));
+blocks = regexp(text, '```matlab\r?\n(.*?)```', 'tokens');
+sources = repmat({'README.md'}, 1, numel(blocks));
+examples = cellfun(@(b) b{1}, blocks, 'UniformOutput', false);
+for m = 1:4
+    lines = regexp(fileread(fullfile(root, 'matlab', [modules{m} '.m'])), '\r?\n', 'split');
+    indented = ~cellfun(@isempty, regexp(lines, '^%\s{7,}\S', 'once'));
+    starts = find(indented & ~[false indented(1:end - 1)]);
+    found = 0;
+    for s = starts
+        e = s;
+        while e < numel(lines) && indented(e + 1)
+            e = e + 1;
+        end
+        code = regexprep(lines(s:e), '^%', '');
+        code = sprintf('%s\n', code{:});
+        if ~isempty(regexp(code, '(Orberok|Orbetane|Mullotane|Mullrok)\s*\(', 'once'))
+            examples{end + 1} = code; %#ok<AGROW>
+            sources{end + 1} = [modules{m} '.m']; %#ok<AGROW>
+            found = found + 1;
+        end
+    end
+    assert(found >= 1, 'beamstep:test:examples', [modules{m} '.m: no example found']);
+end
+skipped = zeros(1, size(notExamples, 1));
+folder = tempname();
+mkdir(folder);
+cleanup = onCleanup(@() rmdir(folder, 's'));
+addpath(folder);
+removeFolder = onCleanup(@() rmpath(folder));
+ran = 0;
+for x = 1:numel(examples)
+    excluded = cellfun(@(t) ~isempty(strfind(examples{x}, t)), notExamples(:, 1)');
+    if any(excluded)
+        skipped = skipped + excluded;
+        continue;
+    end
+    name = sprintf('beamstep_example_%d', x);
+    fid = fopen(fullfile(folder, [name '.m']), 'w');
+    fprintf(fid, 'function result = %s()\n', name);
+    fprintf(fid, '%s\n', preamble{:});
+    fprintf(fid, '%s\n', examples{x});
+    fprintf(fid, 'names = who();\nresult = cell(size(names));\n');
+    fprintf(fid, 'for i = 1:numel(names)\n    result{i} = eval(names{i});\nend\nend\n');
+    fclose(fid);
+    first = feval(name);
+    first = cellfun(@beamstep_own_copy, first, 'UniformOutput', false);
+    second = feval(name);
+    assert(isequal(first, second), 'beamstep:test:twice', '%s', ...
+           sprintf('%s: the example gives another answer when run again:\n%s', sources{x}, examples{x}));
+    ran = ran + 1;
+end
+assert(all(skipped == 1), 'beamstep:test:examples', 'an exclusion no longer matches exactly one block');
+assert(ran >= 7, 'beamstep:test:examples', sprintf('only %d examples ran', ran));
