@@ -17,7 +17,6 @@ preamble = {'rowCount = int32(5); colCount = int32(2);', 'factorA = 1; spacing =
 %% every example gives the same answer twice inside a function
 text = fileread(fullfile(root, 'README.md'));
 blocks = regexp(text, '```matlab\r?\n(.*?)```', 'tokens');
-sources = repmat({'README.md'}, 1, numel(blocks));
 examples = cellfun(@(b) b{1}, blocks, 'UniformOutput', false);
 for m = 1:4
     lines = regexp(fileread(fullfile(root, 'matlab', [modules{m} '.m'])), '\r?\n', 'split');
@@ -33,7 +32,6 @@ for m = 1:4
         code = sprintf('%s\n', code{:});
         if ~isempty(regexp(code, '(Orberok|Orbetane|Mullotane|Mullrok)\s*\(', 'once'))
             examples{end + 1} = code; %#ok<AGROW>
-            sources{end + 1} = [modules{m} '.m']; %#ok<AGROW>
             found = found + 1;
         end
     end
@@ -43,29 +41,32 @@ skipped = zeros(1, size(notExamples, 1));
 folder = tempname();
 mkdir(folder);
 cleanup = onCleanup(@() rmdir(folder, 's'));
-addpath(folder);
-removeFolder = onCleanup(@() rmpath(folder));
-ran = 0;
+% Every function file is written before its folder joins the path, which
+% Octave reads once.
+names = {};
 for x = 1:numel(examples)
     excluded = cellfun(@(t) ~isempty(strfind(examples{x}, t)), notExamples(:, 1)');
     if any(excluded)
         skipped = skipped + excluded;
         continue;
     end
-    name = sprintf('beamstep_example_%d', x);
-    fid = fopen(fullfile(folder, [name '.m']), 'w');
-    fprintf(fid, 'function result = %s()\n', name);
+    names{end + 1} = sprintf('beamstep_example_%d', x); %#ok<AGROW>
+    fid = fopen(fullfile(folder, [names{end} '.m']), 'w');
+    fprintf(fid, 'function result = %s()\n', names{end});
     fprintf(fid, '%s\n', preamble{:});
     fprintf(fid, '%s\n', examples{x});
     fprintf(fid, 'names = who();\nresult = cell(size(names));\n');
     fprintf(fid, 'for i = 1:numel(names)\n    result{i} = eval(names{i});\nend\nend\n');
     fclose(fid);
-    first = feval(name);
-    first = cellfun(@beamstep_own_copy, first, 'UniformOutput', false);
-    second = feval(name);
-    assert(isequal(first, second), 'beamstep:test:twice', '%s', ...
-           sprintf('%s: the example gives another answer when run again:\n%s', sources{x}, examples{x}));
-    ran = ran + 1;
 end
 assert(all(skipped == 1), 'beamstep:test:examples', 'an exclusion no longer matches exactly one block');
-assert(ran >= 7, 'beamstep:test:examples', sprintf('only %d examples ran', ran));
+assert(numel(names) >= 7, 'beamstep:test:examples', sprintf('only %d examples found', numel(names)));
+addpath(folder);
+removeFolder = onCleanup(@() rmpath(folder));
+for x = 1:numel(names)
+    first = feval(names{x});
+    first = cellfun(@beamstep_own_copy, first, 'UniformOutput', false);
+    second = feval(names{x});
+    assert(isequal(first, second), 'beamstep:test:twice', '%s', ...
+           sprintf('the example gives another answer when run again:\n%s', fileread(fullfile(folder, [names{x} '.m']))));
+end
