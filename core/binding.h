@@ -234,10 +234,12 @@ inline bool checkMeshRatio(const DiffractionModule& module, const double* const*
 
 // Octave hands a module a range (0:0.1:0.9), a diagonal matrix (2*eye(3))
 // or a permutation matrix as a converted copy made by mxGetPr, so the update
-// would be lost with no word. Its typeinfo names the kind, and must be asked
-// before the field's mxGetPr: after it, the input is the copy. Only a
-// "matrix" (or "scalar") is handed over as the variable's own storage. Other
-// hosts have no such kinds and no typeinfo: there the field counts as stored.
+// would be lost with no word; a lazy index (find(x)) hands over a cache that
+// the variable uses only in part. Its typeinfo names the kind, and must be
+// asked before the field's mxGetPr: after it, the input is the copy. Only a
+// "matrix" (or "scalar") is handed over as the variable's own storage. The
+// question is one call into the interpreter, about 3 us. Other hosts have no
+// such kinds and no typeinfo: there the field counts as stored.
 #if defined(HAVE_OCTAVE) && !defined(BEAMSTEP_HOST_HAS_TYPEINFO)
 #define BEAMSTEP_HOST_HAS_TYPEINFO 1
 #endif
