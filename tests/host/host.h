@@ -17,6 +17,13 @@
 //   r.contractBroken()  // an exception escaped, an error was swallowed or raised twice, or plhs was written
 //   realValues(*field)  // the field after the call
 //
+//   // A recorded shape (a column unless set) and the kind typeinfo names
+//   // ("matrix" unless set); warnings are recorded, or raised as errors.
+//   setDimensions(*field, {2, 5});
+//   field->typeName = "double_range";
+//   r.warnings[0].identifier, r.warnings[0].message
+//   callModule(Module::Mullrok, 0, {...}, Warnings::AsErrors)  // as Octave's warning('error', id)
+//
 // mexErrMsgIdAndTxt records the error and throws HostError, which unwinds
 // through the gateway back to call(), as Octave's error does; the gateway must
 // call it outside its own try block, so a gateway that swallows the error is
