@@ -370,14 +370,15 @@ static_assert(std::is_trivially_destructible_v<Binding<DiffractionModule>>);
 template <class Module>
 bool bind(const Module& module, const mxArray* const prhs[], Binding<Module>& binding, Failure& failure) {
     constexpr int fieldInput = Module::realCount + 2;
-    const FieldKind kind = fieldKind(prhs[fieldInput]);
     binding.rowCount = static_cast<const std::int32_t*>(mxGetData(prhs[0]));
     binding.colCount = static_cast<const std::int32_t*>(mxGetData(prhs[1]));
+    // A call with no unknowns writes nothing, so it loses nothing either.
+    const FieldKind kind = hasUnknowns(*binding.rowCount, *binding.colCount) ? fieldKind(prhs[fieldInput]) : FieldKind{};
     for (int i = 0; i < Module::realCount; ++i) binding.reals[i] = mxGetPr(prhs[2 + i]);
     binding.field = mxGetPr(prhs[fieldInput]);
     if (!checkValues(module, prhs[fieldInput], *binding.rowCount, *binding.colCount, binding.reals, failure))
         return false;
-    if (!kind.stored && hasUnknowns(*binding.rowCount, *binding.colCount)) {
+    if (!kind.stored) {
         return failure.set(module.name, "fieldNotStored",
                            "field (input %d) is an Octave %s, which reaches a module only as a converted copy, so the "
                            "step would be lost. Make it a matrix of its own first: p = full(p); p(1) = p(1);",
