@@ -47,6 +47,17 @@ for m = 1:4
     end
 end
 
+%% rowCount and colCount swapped on a field of the right shape: warned
+for m = 1:4
+    p = beamstep_own_copy(reshape(data, rows, cols));
+    lastwarn('', '');
+    evalc('feval(modules{m}, int32(cols), int32(rows), reals{m}{:}, p)');
+    [message, identifier] = lastwarn();
+    assert(strcmp(identifier, id(modules{m})), 'beamstep:test:warning', [modules{m} ': got "' identifier '"']);
+    assert(~isempty(strfind(message, sprintf('is %dx%d, but rowCount x colCount = %dx%d', rows, cols, cols, rows))), ...
+           'beamstep:test:message', message);
+end
+
 %% warned or not, warning off or on, the step has the same bits
 for m = 1:4
     reference = beamstep_own_copy(data);
