@@ -12,6 +12,14 @@
 // C++ exception or jumps straight back into the host, so it is called after
 // the try block, when nothing with a destructor is left on this stack, and no
 // C++ exception of ours ever leaves mexFunction.
+//
+// Warning: a call that passes every check but whose field is a matrix with
+// another row count than rowCount (a transposed field, swapped sizes) gets
+// mexWarnMsgIdAndTxt "beamstep:<Module>:shapeMismatch" just before the
+// kernel runs. The warning changes nothing that is computed; it too is
+// issued outside a try block with nothing to destroy, because a host that
+// turns warnings into errors (Octave's warning('error', id)) leaves the
+// gateway through it, with the field not yet written.
 #pragma once
 
 #include "mex.h"
@@ -224,6 +232,97 @@ inline bool checkMeshRatio(const DiffractionModule& module, const double* const*
                        NumberText(*reals[1]).text, NumberText(*reals[2]).text, NumberText(*reals[3]).text);
 }
 
+// Octave hands a module a range (0:0.1:0.9), a diagonal matrix (2*eye(3))
+// or a permutation matrix as a converted copy made by mxGetPr, so the update
+// would be lost with no word; a lazy index (find(x)) hands over a cache that
+// the variable uses only in part. Its typeinfo names the kind, and must be
+// asked before the field's mxGetPr: after it, the input is the copy. Only a
+// "matrix" (or "scalar") is handed over as the variable's own storage. The
+// question is one call into the interpreter, about 3 us. Other hosts have no
+// such kinds and no typeinfo: there the field counts as stored.
+#if defined(HAVE_OCTAVE) && !defined(BEAMSTEP_HOST_HAS_TYPEINFO)
+#define BEAMSTEP_HOST_HAS_TYPEINFO 1
+#endif
+
+struct FieldKind {
+    bool stored = true;
+    char typeName[48] = {};
+};
+static_assert(std::is_trivially_destructible_v<FieldKind>);
+
+inline FieldKind fieldKind(const mxArray* field) {
+    FieldKind kind;
+#if defined(BEAMSTEP_HOST_HAS_TYPEINFO)
+    mxArray* argument = const_cast<mxArray*>(field);
+    mxArray* typeName = nullptr;
+    // Trapped: a failing typeinfo (shadowed by a user's function, say) leaves the field counted as stored.
+    mxArray* trapped = mexCallMATLABWithTrap(1, &typeName, 1, &argument, "typeinfo");
+    if (trapped != nullptr) {
+        mxDestroyArray(trapped);
+        return kind;
+    }
+    if (typeName == nullptr) return kind;
+    if (mxIsChar(typeName) && mxGetString(typeName, kind.typeName, sizeof kind.typeName) == 0) {
+        kind.stored = std::strcmp(kind.typeName, "matrix") == 0 || std::strcmp(kind.typeName, "scalar") == 0;
+    }
+    mxDestroyArray(typeName);
+#else
+    (void)field;
+#endif
+    return kind;
+}
+
+// "4096x256", "5x4x3": the dimensions the host records for an array.
+struct ShapeText {
+    char text[96] = {};
+    explicit ShapeText(const mxArray* array) {
+        const std::size_t dimensionCount = static_cast<std::size_t>(mxGetNumberOfDimensions(array));
+        const auto* dimensions = mxGetDimensions(array);
+        std::size_t used = 0;
+        for (std::size_t i = 0; i < dimensionCount && used + 1 < sizeof text; ++i) {
+            const int written = std::snprintf(text + used, sizeof text - used, i == 0 ? "%llu" : "x%llu",
+                                              static_cast<unsigned long long>(dimensions[i]));
+            if (written < 0) break;
+            used += static_cast<std::size_t>(written);
+        }
+    }
+};
+
+// A probable shape mistake: the field is a matrix (or N-D array) whose
+// recorded row count is not rowCount, so the rowCount-by-colCount matrix the
+// kernel reads in column order does not line up with the field's columns.
+// The number of columns is not compared: a field with more columns than
+// colCount is a larger buffer of the same rows. Vectors of either
+// orientation carry no row count to contradict, and a call with no unknowns
+// reads nothing. The common case costs one host call (mxGetM).
+inline bool shapeContradictsSizes(const mxArray* field, std::int32_t rowCount, std::int32_t colCount) {
+    if (!hasUnknowns(rowCount, colCount)) return false;
+    const std::size_t recordedRows = mxGetM(field);
+    if (recordedRows == static_cast<std::size_t>(rowCount)) return false;
+    if (recordedRows <= 1) {
+        // A row vector, or an N-D array of one row: a vector unless two later dimensions exceed 1.
+        const std::size_t dimensionCount = static_cast<std::size_t>(mxGetNumberOfDimensions(field));
+        const auto* dimensions = mxGetDimensions(field);
+        int longDimensions = 0;
+        for (std::size_t i = 0; i < dimensionCount; ++i) longDimensions += dimensions[i] > 1 ? 1 : 0;
+        return longDimensions >= 2;
+    }
+    // A column vector is recordedRows x 1 (x 1 ...): its element count is its row count.
+    return mxGetNumberOfElements(field) != recordedRows;
+}
+
+template <class Module>
+void warnShapeMismatch(const Module& module, const mxArray* field, std::int32_t rowCount, std::int32_t colCount) {
+    constexpr int fieldInput = Module::realCount + 2;
+    char identifier[96];
+    std::snprintf(identifier, sizeof identifier, "beamstep:%s:shapeMismatch", module.name);
+    mexWarnMsgIdAndTxt(identifier,
+                       "field (input %d) is %s, but rowCount x colCount = %dx%d, so the columns stepped are not the "
+                       "field's columns (a transposed field, or the sizes swapped?). If this layout is meant, turn "
+                       "this warning off with warning('off', '%s')",
+                       fieldInput + 1, ShapeText(field).text, rowCount, colCount, identifier);
+}
+
 // Checks the values, once bound: the field's size and, for a call that has
 // unknowns, parameters that could only give a field of NaN.
 template <class Module>
@@ -254,35 +353,72 @@ bool checkValues(const Module& module, const mxArray* field, std::int32_t rowCou
     return checkMeshRatio(module, reals, failure);
 }
 
-// Binds the inputs in the documented order (mxGetData for the two sizes,
-// mxGetPr for each real input in turn) and runs the kernel once.
+// The pointers of one call, bound and checked, for the kernel.
 template <class Module>
-bool bindAndCall(const Module& module, const mxArray* const prhs[], Failure& failure) {
+struct Binding {
+    const std::int32_t* rowCount = nullptr;
+    const std::int32_t* colCount = nullptr;
+    const double* reals[Module::realCount] = {};
+    double* field = nullptr;
+};
+
+static_assert(std::is_trivially_destructible_v<Binding<AbsorptionModule>>);
+static_assert(std::is_trivially_destructible_v<Binding<DiffractionModule>>);
+
+// Binds the inputs in the documented order (mxGetData for the two sizes,
+// mxGetPr for each real input in turn) and checks their values.
+template <class Module>
+bool bind(const Module& module, const mxArray* const prhs[], Binding<Module>& binding, Failure& failure) {
     constexpr int fieldInput = Module::realCount + 2;
-    const auto* rowCount = static_cast<const std::int32_t*>(mxGetData(prhs[0]));
-    const auto* colCount = static_cast<const std::int32_t*>(mxGetData(prhs[1]));
-    const double* reals[Module::realCount];
-    for (int i = 0; i < Module::realCount; ++i) reals[i] = mxGetPr(prhs[2 + i]);
-    double* field = mxGetPr(prhs[fieldInput]);
-    if (!checkValues(module, prhs[fieldInput], *rowCount, *colCount, reals, failure)) return false;
-    module.call(rowCount, colCount, reals, field);
+    binding.rowCount = static_cast<const std::int32_t*>(mxGetData(prhs[0]));
+    binding.colCount = static_cast<const std::int32_t*>(mxGetData(prhs[1]));
+    // A call with no unknowns writes nothing, so it loses nothing either.
+    const FieldKind kind = hasUnknowns(*binding.rowCount, *binding.colCount) ? fieldKind(prhs[fieldInput]) : FieldKind{};
+    for (int i = 0; i < Module::realCount; ++i) binding.reals[i] = mxGetPr(prhs[2 + i]);
+    binding.field = mxGetPr(prhs[fieldInput]);
+    if (!checkValues(module, prhs[fieldInput], *binding.rowCount, *binding.colCount, binding.reals, failure))
+        return false;
+    if (!kind.stored) {
+        return failure.set(module.name, "fieldNotStored",
+                           "field (input %d) is an Octave %s, which reaches a module only as a converted copy, so the "
+                           "step would be lost. Make it a matrix of its own first: p = full(p); p(1) = p(1);",
+                           fieldInput + 1, kind.typeName);
+    }
     return true;
 }
 
+// Runs step(), turning any C++ exception into the call's failure.
+template <class Step>
+void catchingExceptions(const char* module, Failure& failure, const Step& step) {
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        failure.set(module, "outOfMemory", "not enough memory for the work arrays of this call; the field is unchanged");
+    } catch (const std::exception& error) {
+        failure.set(module, "internalError", "unexpected C++ exception: %s", error.what());
+    } catch (...) {
+        failure.set(module, "internalError", "unexpected C++ exception of unknown type");
+    }
+}
+
 // The whole gateway. Reads prhs (and nlhs, nrhs for the checks), never writes plhs.
+// Checks and binding, then the shape warning, then the kernel: host calls
+// that may not return (the error, and the warning where it is made an error)
+// come between the try blocks, with nothing on this stack to destroy.
 template <class Module>
 void run(const Module& module, int nlhs, int nrhs, const mxArray* prhs[]) {
+    constexpr int fieldInput = Module::realCount + 2;
     Failure failure;
-    try {
-        if (checkShapes(module, nlhs, nrhs, prhs, failure)) bindAndCall(module, prhs, failure);
-    } catch (const std::bad_alloc&) {
-        failure.set(module.name, "outOfMemory",
-                    "not enough memory for the work arrays of this call; the field is unchanged");
-    } catch (const std::exception& error) {
-        failure.set(module.name, "internalError", "unexpected C++ exception: %s", error.what());
-    } catch (...) {
-        failure.set(module.name, "internalError", "unexpected C++ exception of unknown type");
-    }
+    Binding<Module> binding;
+    bool bound = false;
+    catchingExceptions(module.name, failure,
+                       [&] { bound = checkShapes(module, nlhs, nrhs, prhs, failure) && bind(module, prhs, binding, failure); });
+    if (failure.raised) mexErrMsgIdAndTxt(failure.identifier, "%s", failure.message);
+    if (!bound) return;
+    if (shapeContradictsSizes(prhs[fieldInput], *binding.rowCount, *binding.colCount))
+        warnShapeMismatch(module, prhs[fieldInput], *binding.rowCount, *binding.colCount);
+    catchingExceptions(module.name, failure,
+                       [&] { module.call(binding.rowCount, binding.colCount, binding.reals, binding.field); });
     if (failure.raised) mexErrMsgIdAndTxt(failure.identifier, "%s", failure.message);
 }
 

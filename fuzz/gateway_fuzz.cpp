@@ -2,14 +2,18 @@
 // number of inputs, of any class, complexity, storage and element count
 // (0 included), sizes from the whole int32 range, fields shorter and longer
 // than rowCount*colCount, any parameter bits (NaN and infinities included),
-// and outputs asked for or not.
+// and outputs asked for or not; the field recorded as a column, a row, a
+// matrix or a 3-D array, and warnings recorded or raised as errors.
 //
 // Input: module (1 byte), outputs asked for (1 byte), input count (1 byte),
 // then per input a class byte and a count byte, then the values: the two
 // sizes (int32), the real parameters (doubles), a field-length byte (and a
 // uint16 when the length is arbitrary), and the rest of the input as field
 // values. Most bytes map to a well-formed choice, so the fuzzer reaches calls
-// that succeed as often as calls that fail.
+// that succeed as often as calls that fail. The field's recorded shape comes
+// from its class byte and the warning mode from its count byte (the bits
+// that leave its class and count as the argument table asks), so the
+// corpus reads as it always did.
 //
 // Checked on every call:
 //  - no C++ exception leaves mexFunction, at most one error is raised, its
@@ -21,7 +25,10 @@
 //  - on an error every input is bit-identical to before;
 //  - on success no input changes but the field, the field only in rows
 //    1 .. rowCount-2 of columns 0 .. colCount-2, and the result is the bits
-//    of the kernel routine called directly on a copy;
+//    of the kernel routine called directly on a copy, warned or not;
+//  - the shape warning comes exactly when the field is a matrix or N-D
+//    array whose first dimension is not rowCount in a call with unknowns,
+//    and raised as an error it leaves every input bit-identical;
 //  - nothing past the end of any array is touched (AddressSanitizer: the
 //    host keeps each array's data in a heap block of exactly its size).
 //
@@ -244,6 +251,34 @@ int fuzzNonlinearStep(FuzzInput& input) {
     return 0;
 }
 
+// The field's recorded dimensions, by `layout`: a column, a row, or rows of
+// rowCount, of colCount or of rowCount + 1 as a matrix or a 3-D array where
+// they divide the element count (a column otherwise).
+std::vector<std::size_t> recordedShape(std::uint8_t layout, std::size_t count, std::int32_t rowCount,
+                                       std::int32_t colCount) {
+    const std::int64_t firsts[3] = {rowCount, colCount, std::int64_t{rowCount} + 1};
+    switch (layout % 8) {
+        case 0: return {count, 1};
+        case 1: return {1, count};
+        default: {
+            const std::int64_t first = firsts[(layout % 8 - 2) % 3];
+            const bool threeD = layout % 8 >= 5;
+            if (first <= 0 || count % static_cast<std::size_t>(first) != 0) return {count, 1};
+            const std::size_t rest = count / static_cast<std::size_t>(first);
+            if (threeD && rest % 2 == 0) return {static_cast<std::size_t>(first), 2, rest / 2};
+            return {static_cast<std::size_t>(first), rest};
+        }
+    }
+}
+
+// The gateway's rule, restated: a matrix or N-D array (two or more
+// dimensions above 1) whose first dimension is not rowCount.
+bool shapeContradicts(const std::vector<std::size_t>& dimensions, std::int32_t rowCount) {
+    int longDimensions = 0;
+    for (std::size_t d : dimensions) longDimensions += d > 1 ? 1 : 0;
+    return longDimensions >= 2 && dimensions[0] != static_cast<std::size_t>(rowCount);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -268,12 +303,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Storage storage;
         std::size_t count;
         bool countFromSizes;  // the field's count comes from rowCount*colCount
+        std::uint8_t layout;  // the field's recorded shape (recordedShape)
     };
+    bool warningsAsErrors = false;
     std::vector<Shape> shapes;
     for (int i = 0; i < nrhs && i < maxInputs; ++i) {
         const std::uint8_t kind = input.take<std::uint8_t>();
         const std::uint8_t count = input.take<std::uint8_t>();
-        Shape shape{i < 2 ? ElementClass::Int32 : ElementClass::Double, Complexity::Real, Storage::Full, 1, i == fieldInput};
+        Shape shape{i < 2 ? ElementClass::Int32 : ElementClass::Double, Complexity::Real, Storage::Full, 1, i == fieldInput,
+                    static_cast<std::uint8_t>(kind % 8)};
+        if (i == fieldInput) warningsAsErrors = count % 2 == 1;
         if (kind >= 192) {
             shape.elementClass = allElementClasses[kind % 8];
             shape.complexity = kind & 8 ? Complexity::Complex : Complexity::Real;
@@ -304,6 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (i >= 2 && i < fieldInput && room >= 8) std::memcpy(bytes, &reals[i - 2], 8);
         if (i == fieldInput && mxIsDouble(array.get()))
             beamstep::fuzz::fillField(reinterpret_cast<double*>(bytes), count, input.rest(), input.restSize());
+        if (i == fieldInput) setDimensions(*array, recordedShape(shape.layout, count, rowCount, colCount));
         arrays.push_back(std::move(array));
     }
     // Any further inputs beyond maxInputs repeat the last array (nrhs stays as chosen).
@@ -313,14 +353,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Snapshot> before;
     for (const ArrayPtr& array : arrays) before.push_back(snapshot(*array));
 
-    const CallResult result = callModule(module, nlhs, inputs);
+    const CallResult result = callModule(module, nlhs, inputs, warningsAsErrors ? Warnings::AsErrors : Warnings::Record);
 
     // BEAMSTEP_FUZZ_TRACE=1: one line per call, for reading a failing input.
     static const bool trace = std::getenv("BEAMSTEP_FUZZ_TRACE") != nullptr;
     if (trace) {
-        std::fprintf(stderr, "%s nlhs %d nrhs %d sizes %d %d field %zu: %s %s\n", name, nlhs, nrhs, rowCount, colCount,
+        std::fprintf(stderr, "%s nlhs %d nrhs %d sizes %d %d field %zu: %s %s%s\n", name, nlhs, nrhs, rowCount, colCount,
                      static_cast<int>(arrays.size()) > fieldInput ? arrays[static_cast<std::size_t>(fieldInput)]->elementCount : 0,
-                     result.raised ? result.identifier.c_str() : "ok", result.message.c_str());
+                     result.raised ? result.identifier.c_str() : "ok", result.message.c_str(),
+                     result.warnings.empty() ? "" : " (warned)");
     }
 
     require(!result.exceptionEscaped, "a C++ exception left mexFunction");
@@ -341,12 +382,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (mustRaise) require(result.raised, "a call the modules must refuse was accepted");
 
+    // The only warning is the shape warning, at most once, and only on a call that passed every check.
+    const std::string shapeMismatch = std::string("beamstep:") + name + ":shapeMismatch";
+    require(result.warnings.size() <= 1, "more than one warning");
+    for (const CallResult::Warning& warning : result.warnings) require(warning.identifier == shapeMismatch, "unexpected warning");
+    const bool warned = !result.warnings.empty();
+    if (warned) require(!result.raised || result.identifier == shapeMismatch, "warned on a refused call");
+
     if (result.raised) {
         const std::string prefix = std::string("beamstep:") + name + ":";
         require(result.identifier.compare(0, prefix.size(), prefix) == 0 && result.identifier.size() > prefix.size(),
                 "identifier is not beamstep:<Module>:<reason>");
         for (std::size_t i = 0; i < arrays.size(); ++i)
             require(unchanged(*arrays[i], before[i]), "an input changed on a refused call", static_cast<long long>(i));
+        if (result.identifier == shapeMismatch) {
+            const mxArray& field = *arrays[static_cast<std::size_t>(fieldInput)];
+            require(warningsAsErrors && shapeContradicts(field.dimensions, *int32Data(*arrays[0])),
+                    "the shape warning raised where the rule says no");
+        }
         return 0;
     }
 
@@ -356,6 +409,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(unchanged(*arrays[i], before[i]), "an input other than the field changed", static_cast<long long>(i));
     }
     mxArray& field = *arrays[static_cast<std::size_t>(fieldInput)];
+    require(warned == (beamstep::hasUnknowns(*int32Data(*arrays[0]), *int32Data(*arrays[1])) &&
+                       shapeContradicts(field.dimensions, *int32Data(*arrays[0]))),
+            "the shape warning came where the rule says no, or not where it says yes");
     std::vector<double> old(field.elementCount);
     if (!old.empty()) std::memcpy(old.data(), before[static_cast<std::size_t>(fieldInput)].real.data(), old.size() * sizeof(double));
     const std::vector<double> now = realValues(field);

@@ -8,7 +8,10 @@ else byte % count), per input a class byte (u8: < 192 the class the
 argument table asks for, else class byte % 8 of double, single, int32,
 int64, uint32, logical, char, cell, +8 complex, +16 sparse) and a count byte
 (u8: < 200 one element, or the field's length from its sizes; else
-byte % 4 elements), then rowCount and colCount (i32), four doubles (the real
+byte % 4 elements; for the field, an odd count byte raises warnings as
+errors and a class byte below 192 gives its recorded shape by byte % 8:
+0 a column, 1 a row, 2-4 rows of rowCount, colCount or rowCount + 1,
+5-7 the same as 3-D arrays, where they divide its length), then rowCount and colCount (i32), four doubles (the real
 parameters), the field-length byte (u8: % 4 = 0 exactly rowCount*colCount,
 1 that plus byte/4 % 16, 2 that minus 1 + byte/4 % 16, 3 a u16 that follows;
 a u16 follows too when the length would pass 2^20), then field values.
@@ -102,6 +105,14 @@ def seeds():
         yield f"{name}-inf", seed(m, rows, cols, params=(1.0, math.inf, 1.0, 1.0), field=field)
         yield f"{name}-zero-spacing", seed(m, rows, cols, params=(0.5, 0.0, 4.0, 0.0), field=field)
         yield f"{name}-nan-field", seed(m, rows, cols, field=[math.nan, math.inf, -math.inf, 5e-324])
+    for m in range(4):
+        name = MODULES[m]
+        f = count_of(m) - 1
+        rows, cols, field = (4, 3, WORKED_FIELD) if m < 2 else (5, 2, [9, 1, 1, 1, 9, 4, 4, 4, 4, 4])
+        for layout in range(1, 8):
+            yield f"{name}-shape{layout}", seed(m, rows, cols, field=field, kinds={f: layout})
+            yield f"{name}-shape{layout}-warning-as-error", seed(m, rows, cols, field=field, kinds={f: layout},
+                                                                  counts={f: 1})
     yield "Orberok-bad-h", seed(0, 4, 3, params=(-2.0, 1.0, 6.25, 1.0), field=WORKED_FIELD)
     yield "Orbetane-negative-step", seed(1, 4, 3, params=(0.5, -1.0, 4.0, 1.0), field=WORKED_FIELD)
     yield "Orbetane-tiny-h", seed(1, 4, 3, params=(0.5, 1e-300, 1e-300, 1.0), field=WORKED_FIELD)

@@ -8,7 +8,11 @@ source "$(dirname "$0")/lib.sh"
 scheme="${1:-crank-nicolson}"
 splitting="${2:-strang}"
 build="$BEAMSTEP_ROOT/build/example"
+# The default run draws beam_march.png; other settings get a name of their own.
 figure="$build/beam_march.png"
+if [ "$scheme" != crank-nicolson ] || [ "$splitting" != strang ]; then
+  figure="$build/beam_march-$scheme-$splitting.png"
+fi
 
 need_packages g++ cmake make
 need_octave

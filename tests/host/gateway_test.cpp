@@ -350,6 +350,130 @@ TEST(Gateway, ANegativeAbsorptionRatioStaysAllowed) {
 }
 
 // ---------------------------------------------------------------------------
+// A field whose recorded shape contradicts the sizes: a warning, the same bits.
+
+TEST(Gateway, ARecordedRowCountOtherThanRowCountWarnsAndChangesNoBit) {
+    struct Case {
+        std::vector<std::size_t> dimensions;
+        std::int32_t rowCount;
+        bool warns;
+        const char* shape;
+    };
+    // colCount 4; the field has 20 elements, or 30 where its shape needs them.
+    const Case cases[] = {
+        {{20, 1}, 5, false, "a column"},
+        {{1, 20}, 5, false, "a row"},
+        {{1, 1, 20}, 5, false, "a vector along the third dimension"},
+        {{20, 1, 1}, 5, false, "a column with trailing ones"},
+        {{5, 4}, 5, false, "rowCount x colCount"},
+        {{5, 6}, 5, false, "more columns than colCount: a larger buffer of the same rows"},
+        {{5, 2, 2}, 5, false, "N-D, first dimension rowCount"},
+        {{4, 5}, 5, true, "4x5"},
+        {{6, 5}, 5, true, "6x5"},
+        {{10, 2}, 5, true, "10x2"},
+        {{2, 5, 2}, 5, true, "2x5x2"},
+        {{1, 4, 5}, 5, true, "1x4x5"},
+        {{4, 5}, 2, false, "no unknowns (rowCount 2)"},
+    };
+    for (Module module : allModules) {
+        for (const Case& c : cases) {
+            std::size_t count = 1;
+            for (std::size_t d : c.dimensions) count *= d;
+            SCOPED_TRACE(std::string(moduleName(module)) + ": " + c.shape);
+            const std::string identifier = std::string("beamstep:") + moduleName(module) + ":shapeMismatch";
+
+            Call call(module);
+            call.set(0, int32Scalar(c.rowCount));
+            std::vector<double> values(count);
+            for (std::size_t i = 0; i < count; ++i) values[i] = std::cos(0.3 + 0.9 * static_cast<double>(i));
+            call.set(call.fieldInput(), doubleArray(values));
+            setDimensions(call.field(), c.dimensions);
+            const std::vector<double> expected = expectedField(call, c.rowCount, 4);
+            const CallResult recorded = call.run();
+            EXPECT_FALSE(recorded.raised) << recorded.message;
+            EXPECT_FALSE(recorded.contractBroken());
+            EXPECT_TRUE(sameBits(realValues(call.field()), expected)) << "the warning changed a bit";
+            ASSERT_EQ(recorded.warnings.size(), c.warns ? 1u : 0u);
+            if (c.warns) {
+                const std::string& message = recorded.warnings[0].message;
+                EXPECT_EQ(recorded.warnings[0].identifier, identifier);
+                EXPECT_NE(message.find(std::string(" is ") + c.shape + ","), std::string::npos) << message;
+                EXPECT_NE(message.find("rowCount x colCount = " + std::to_string(c.rowCount) + "x4"), std::string::npos)
+                    << message;
+                EXPECT_NE(message.find("warning('off', '" + identifier + "')"), std::string::npos) << message;
+            }
+
+            // As an error (warning('error', id)): raised with the warning's identifier, the field keeps every bit.
+            Call strict(module);
+            strict.set(0, int32Scalar(c.rowCount));
+            strict.set(strict.fieldInput(), doubleArray(values));
+            setDimensions(strict.field(), c.dimensions);
+            const CallResult raised = callModule(module, 0, strict.inputs(), Warnings::AsErrors);
+            EXPECT_FALSE(raised.contractBroken()) << raised.escapedWhat;
+            EXPECT_EQ(raised.raised, c.warns);
+            if (c.warns) {
+                EXPECT_EQ(raised.identifier, identifier);
+                EXPECT_TRUE(sameBits(realValues(strict.field()), values)) << "written before the warning";
+            } else {
+                EXPECT_TRUE(sameBits(realValues(strict.field()), expected));
+            }
+        }
+    }
+}
+
+TEST(Gateway, TheShapeWarningsMessage) {
+    Call call(Module::Orbetane);
+    setDimensions(call.field(), {4, 5});
+    const CallResult result = call.run();
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.warnings[0].message,
+              "field (input 7) is 4x5, but rowCount x colCount = 5x4, so the columns stepped are not the field's "
+              "columns (a transposed field, or the sizes swapped?). If this layout is meant, turn this warning off "
+              "with warning('off', 'beamstep:Orbetane:shapeMismatch')");
+}
+
+// ---------------------------------------------------------------------------
+// Kinds of value that the host hands over only as a converted copy (Octave's
+// ranges, diagonal and permutation matrices): refused where a step would be lost.
+
+TEST(Gateway, AFieldThatReachesTheModuleOnlyAsACopyIsRefused) {
+    struct Case {
+        const char* typeName;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"matrix", true},          {"scalar", true},
+        {"double_range", false},   {"range", false},
+        {"diagonal matrix", false}, {"permutation matrix", false},
+        {"lazy_index", false},
+    };
+    for (Module module : allModules) {
+        for (const Case& c : cases) {
+            Call call(module);
+            call.field().typeName = c.typeName;
+            if (c.stored) {
+                expectKernelBits(call, 5, 4, c.typeName);
+            } else {
+                expectRejected(call, "fieldNotStored", c.typeName);
+            }
+            // With no unknowns nothing is written, so nothing is lost.
+            Call idle(module);
+            idle.field().typeName = c.typeName;
+            idle.set(0, int32Scalar(2));
+            const std::vector<double> before = realValues(idle.field());
+            const CallResult result = idle.run();
+            EXPECT_FALSE(result.raised) << c.typeName << ": " << result.message;
+            EXPECT_TRUE(sameBits(realValues(idle.field()), before));
+        }
+    }
+    Call call(Module::Mullrok);
+    call.field().typeName = "double_range";
+    EXPECT_EQ(call.run().message,
+              "field (input 6) is an Octave double_range, which reaches a module only as a converted copy, so the "
+              "step would be lost. Make it a matrix of its own first: p = full(p); p(1) = p(1);");
+}
+
+// ---------------------------------------------------------------------------
 // Exceptions from the kernel become host errors, raised outside the try block.
 
 void throwBadAlloc(const std::int32_t*, const std::int32_t*, const double*, const double*, const double*, double*) {

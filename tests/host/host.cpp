@@ -1,9 +1,9 @@
 // The test host: arrays, the accessors of mex.h, and the call wrapper.
 #include "tests/host/host.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -38,6 +38,7 @@ thread_local std::vector<mxArray*>* currentArrays = nullptr;
 // What an "uninitialised" array holds here: a signalling-NaN pattern, so that
 // an element a module forgets to write shows.
 constexpr std::uint64_t uninitialisedPattern = 0x7FF4DEADBEEF0BADull;
+thread_local Warnings currentWarnings = Warnings::Record;
 
 }  // namespace
 
@@ -51,6 +52,7 @@ ArrayPtr makeArray(ElementClass elementClass, std::size_t elementCount, Complexi
     array->complex = complex;
     array->sparse = sparse;
     array->elementCount = elementCount;
+    array->dimensions = {elementCount, 1};
     array->realStorage = zeroStorage(elementClass, elementCount);
     if (complex) array->imagStorage = zeroStorage(elementClass, elementCount);
     return array;
@@ -80,7 +82,8 @@ ArrayPtr doubleMatrix(std::size_t rows, std::size_t cols, const std::vector<doub
 void setDimensions(mxArray& array, const std::vector<std::size_t>& dimensions) {
     std::size_t product = 1;
     for (const std::size_t extent : dimensions) product *= extent;
-    if (dimensions.empty() || product != array.elementCount) throw std::invalid_argument("setDimensions: wrong product");
+    if (dimensions.size() < 2 || product != array.elementCount)
+        throw std::invalid_argument("setDimensions: needs two or more dimensions whose product is the element count");
     array.dimensions = dimensions;
 }
 
@@ -103,15 +106,18 @@ std::int32_t* int32Data(mxArray& array) {
 
 namespace {
 
-CallResult callWith(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs, bool outputsAllowed) {
+CallResult callWith(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs, bool outputsAllowed,
+                    Warnings warnings) {
     CallResult result;
     result.outputsAllowed = outputsAllowed;
     std::vector<mxArray*> outputs(static_cast<std::size_t>(nlhs > 0 ? nlhs : 1), nullptr);
     std::vector<mxArray*> created;
     CallResult* const outer = currentCall;
     std::vector<mxArray*>* const outerArrays = currentArrays;
+    const Warnings outerWarnings = currentWarnings;
     currentCall = &result;
     currentArrays = &created;
+    currentWarnings = warnings;
     try {
         entry(nlhs, outputs.data(), static_cast<int>(inputs.size()), const_cast<const mxArray**>(inputs.data()));
         if (result.errorCalls > 0) result.errorSwallowed = true;
@@ -126,6 +132,7 @@ CallResult callWith(MexEntry entry, int nlhs, const std::vector<const mxArray*>&
     }
     currentCall = outer;
     currentArrays = outerArrays;
+    currentWarnings = outerWarnings;
     for (const mxArray* output : outputs) result.outputWritten = result.outputWritten || output != nullptr;
     // The host takes over what plhs holds; an entry it did not create (an
     // input handed back, say) counts as leaked, like anything left over.
@@ -146,22 +153,46 @@ CallResult callWith(MexEntry entry, int nlhs, const std::vector<const mxArray*>&
 
 }  // namespace
 
-CallResult call(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
-    return callWith(entry, nlhs, inputs, false);
+CallResult call(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs, Warnings warnings) {
+    return callWith(entry, nlhs, inputs, false, warnings);
 }
 
 CallResult callReturning(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
-    return callWith(entry, nlhs, inputs, true);
+    return callWith(entry, nlhs, inputs, true, Warnings::Record);
 }
 
-CallResult callModule(Module module, int nlhs, const std::vector<const mxArray*>& inputs) {
-    return call(moduleEntry(module), nlhs, inputs);
+CallResult callModule(Module module, int nlhs, const std::vector<const mxArray*>& inputs, Warnings warnings) {
+    return call(moduleEntry(module), nlhs, inputs, warnings);
 }
 
 CallResult callNonlinearStep(int nlhs, const std::vector<const mxArray*>& inputs) {
     return callReturning(nonlinearStepEntry(), nlhs, inputs);
 }
 
+}  // namespace beamstep::host
+
+namespace beamstep::host {
+namespace {
+
+std::string formatted(const char* format, std::va_list values) {
+    char message[2048];
+    std::vsnprintf(message, sizeof message, format, values);
+    return message;
+}
+
+[[noreturn]] void raise(const char* identifier, const std::string& message) {
+    beamstep::host::CallResult* const result = beamstep::host::currentCall;
+    if (result != nullptr) {
+        if (result->errorCalls++ == 0) {
+            result->raised = true;
+            result->identifier = identifier;
+            result->message = message;
+        }
+    }
+    throw beamstep::host::HostError{identifier, message};
+}
+
+}  // namespace
 }  // namespace beamstep::host
 
 using beamstep::host::ElementClass;
@@ -206,9 +237,24 @@ std::size_t mxGetN(const mxArray* array) {
     return product;
 }
 
-std::size_t mxGetNumberOfDimensions(const mxArray* array) {
-    return array->dimensions.size() < 2 ? 2 : array->dimensions.size();
+bool mxIsChar(const mxArray* array) { return array->elementClass == ElementClass::Char; }
+
+mwSize mxGetNumberOfDimensions(const mxArray* array) { return array->dimensions.size(); }
+const mwSize* mxGetDimensions(const mxArray* array) { return array->dimensions.data(); }
+
+namespace beamstep::host {
+namespace {
+
+// An array made by the host during a call (an output, typeinfo's answer):
+// the call keeps track of it until it is returned or released.
+mxArray* createdInCall(ArrayPtr array) {
+    mxArray* raw = array.release();
+    if (currentArrays != nullptr) currentArrays->push_back(raw);
+    return raw;
 }
+
+}  // namespace
+}  // namespace beamstep::host
 
 mxArray* mxCreateUninitNumericMatrix(std::size_t m, std::size_t n, mxClassID classId, mxComplexity complexity) {
     if (classId != mxDOUBLE_CLASS) throw std::invalid_argument("mxCreateUninitNumericMatrix: only double here");
@@ -218,9 +264,7 @@ mxArray* mxCreateUninitNumericMatrix(std::size_t m, std::size_t n, mxClassID cla
                                                           : beamstep::host::Complexity::Real);
     array->dimensions = {m, n};
     std::fill(array->realStorage.begin(), array->realStorage.end(), beamstep::host::uninitialisedPattern);
-    mxArray* raw = array.release();
-    if (beamstep::host::currentArrays != nullptr) beamstep::host::currentArrays->push_back(raw);
-    return raw;
+    return beamstep::host::createdInCall(std::move(array));
 }
 
 void mxDestroyArray(mxArray* array) {
@@ -234,20 +278,42 @@ void mxDestroyArray(mxArray* array) {
     delete array;
 }
 
+mxArray* mexCallMATLABWithTrap(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* functionName) {
+    if (std::strcmp(functionName, "typeinfo") != 0 || nlhs != 1 || nrhs != 1) {
+        beamstep::host::ArrayPtr error = beamstep::host::makeArray(ElementClass::Char, 0);
+        error->typeName = std::string("no function ") + functionName + " in the test host";
+        return beamstep::host::createdInCall(std::move(error));
+    }
+    beamstep::host::ArrayPtr name = beamstep::host::makeArray(ElementClass::Char, prhs[0]->typeName.size());
+    name->typeName = prhs[0]->typeName;
+    plhs[0] = beamstep::host::createdInCall(std::move(name));
+    return nullptr;
+}
+
+int mxGetString(const mxArray* array, char* text, mwSize size) {
+    if (array->elementClass != ElementClass::Char || size == 0) return 1;
+    const std::string& value = array->typeName;
+    const std::size_t copied = std::min<std::size_t>(value.size(), size - 1);
+    std::memcpy(text, value.data(), copied);
+    text[copied] = '\0';
+    return copied == value.size() ? 0 : 1;
+}
+
 void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
-    char message[2048];
     std::va_list values;
     va_start(values, format);
-    std::vsnprintf(message, sizeof message, format, values);
+    const std::string message = beamstep::host::formatted(format, values);
+    va_end(values);
+    beamstep::host::raise(identifier, message);
+}
+
+void mexWarnMsgIdAndTxt(const char* identifier, const char* format, ...) {
+    std::va_list values;
+    va_start(values, format);
+    const std::string message = beamstep::host::formatted(format, values);
     va_end(values);
     beamstep::host::CallResult* const result = beamstep::host::currentCall;
-    if (result != nullptr) {
-        if (result->errorCalls++ == 0) {
-            result->raised = true;
-            result->identifier = identifier;
-            result->message = message;
-        }
-    }
-    throw beamstep::host::HostError{identifier, message};
+    if (result != nullptr) result->warnings.push_back({identifier, message});
+    if (beamstep::host::currentWarnings == beamstep::host::Warnings::AsErrors) beamstep::host::raise(identifier, message);
 }
 }

@@ -22,6 +22,12 @@
 //   ArrayPtr p = doubleMatrix(3, 2, {0, 1, 0, 0, 2, 0});
 //   CallResult q = callNonlinearStep(1, {p.get(), n.get(), dtau.get(), dsigma.get()});
 //   q.outputs[0]        // the returned array (its dimensions recorded), owned by q
+//   // A recorded shape (a column unless set) and the kind typeinfo names
+//   // ("matrix" unless set); warnings are recorded, or raised as errors.
+//   setDimensions(*field, {2, 5});
+//   field->typeName = "double_range";
+//   r.warnings[0].identifier, r.warnings[0].message
+//   callModule(Module::Mullrok, 0, {...}, Warnings::AsErrors)  // as Octave's warning('error', id)
 //
 // mexErrMsgIdAndTxt records the error and throws HostError, which unwinds
 // through the gateway back to call(), as Octave's error does; the gateway must
@@ -40,9 +46,10 @@
 #include <string>
 #include <vector>
 
-// The host's array: a class, a complexity, a storage kind and a flat list of
-// elements, with a recorded shape that only a module returning an array of
-// its input's shape consults (empty: elementCount x 1).
+// The host's array: a class, a complexity, a storage kind, a flat list of
+// elements, the dimensions it records (a column unless set: the in-place
+// gateways read them only to warn; a module returning an array of its input's
+// shape reads them too) and the kind that typeinfo names.
 struct mxArray {
     enum class Class { Double, Single, Int32, Int64, Uint32, Logical, Char, Cell };
     Class elementClass;
@@ -51,7 +58,8 @@ struct mxArray {
     std::size_t elementCount;
     std::vector<std::uint64_t> realStorage;  // elementCount elements of the class, zero-filled
     std::vector<std::uint64_t> imagStorage;  // the same for the imaginary part, when complex
-    std::vector<std::size_t> dimensions;     // the recorded shape; empty means elementCount x 1
+    std::vector<std::size_t> dimensions;     // elementCount x 1 unless set
+    std::string typeName = "matrix";         // what typeinfo answers; also the text of a char array
 };
 
 namespace beamstep::host {
@@ -76,14 +84,14 @@ ArrayPtr doubleScalar(double value);
 ArrayPtr doubleArray(const std::vector<double>& values);
 // A rows x cols double matrix of the given values in column order (rows*cols of them).
 ArrayPtr doubleMatrix(std::size_t rows, std::size_t cols, const std::vector<double>& values);
-// Records a shape (its product must be the element count).
-void setDimensions(mxArray& array, const std::vector<std::size_t>& dimensions);
 
 // The real part of a double array, copied out.
 std::vector<double> realValues(const mxArray& array);
 // The real data of a double or int32 array, writable, for setting values in place.
 double* doubleData(mxArray& array);
 std::int32_t* int32Data(mxArray& array);
+// Records a shape for the array: two or more dimensions whose product is its element count.
+void setDimensions(mxArray& array, const std::vector<std::size_t>& dimensions);
 
 // The module's entry, as the host calls it.
 using MexEntry = void (*)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
@@ -113,6 +121,10 @@ struct CallResult {
     bool outputsAllowed = false;
     std::vector<std::shared_ptr<mxArray>> outputs;
     int arraysLeaked = 0;
+    struct Warning {
+        std::string identifier, message;
+    };
+    std::vector<Warning> warnings;  // mexWarnMsgIdAndTxt calls, in order (raised ones too)
 
     // An error swallowed or raised twice, an escaped exception, an array
     // leaked, or an output where none may be: none for the in-place modules,
@@ -123,10 +135,16 @@ struct CallResult {
     }
 };
 
+// Record: a warning is noted and returns. AsErrors: as Octave's
+// warning('error', id), it is raised as an error with its identifier.
+enum class Warnings { Record, AsErrors };
+
 // Calls `entry` as the host would, with nlhs outputs asked for and the given
 // inputs (nrhs = inputs.size()).
-CallResult call(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs);
-CallResult callModule(Module module, int nlhs, const std::vector<const mxArray*>& inputs);
+CallResult call(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs,
+                Warnings warnings = Warnings::Record);
+CallResult callModule(Module module, int nlhs, const std::vector<const mxArray*>& inputs,
+                      Warnings warnings = Warnings::Record);
 
 // The same for a module that returns its result: outputs are allowed and kept.
 CallResult callReturning(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs);

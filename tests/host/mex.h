@@ -1,6 +1,6 @@
 // The host interface that the gateways use, as our own test host provides it
 // (see host.h): an opaque mxArray, the accessors the checks and the binding
-// call, and the error call. The real hosts' headers take this file's place
+// call, the error and warning calls, and typeinfo (as Octave has it). The real hosts' headers take this file's place
 // when a module is built for MATLAB or Octave.
 #pragma once
 
@@ -10,6 +10,10 @@ struct mxArray;
 
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 typedef enum { mxUNKNOWN_CLASS = 0, mxDOUBLE_CLASS = 6 } mxClassID;
+using mwSize = std::size_t;
+
+// Like Octave, this host names each array's kind through typeinfo.
+#define BEAMSTEP_HOST_HAS_TYPEINFO 1
 
 extern "C" {
 
@@ -23,11 +27,20 @@ bool mxIsInt32(const mxArray* array);
 bool mxIsComplex(const mxArray* array);
 bool mxIsSparse(const mxArray* array);
 const char* mxGetClassName(const mxArray* array);
+bool mxIsChar(const mxArray* array);
 
-// The recorded shape (a module that returns an array of its input's shape reads it).
+// The recorded dimensions (at least two).
 std::size_t mxGetM(const mxArray* array);
 std::size_t mxGetN(const mxArray* array);
-std::size_t mxGetNumberOfDimensions(const mxArray* array);
+mwSize mxGetNumberOfDimensions(const mxArray* array);
+const mwSize* mxGetDimensions(const mxArray* array);
+
+// Knows "typeinfo" only: a char array naming the array's kind ("matrix" unless set).
+mxArray* mexCallMATLABWithTrap(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* functionName);
+int mxGetString(const mxArray* array, char* text, mwSize size);
+
+// Records the warning; where warnings are errors it raises it instead and does not return.
+void mexWarnMsgIdAndTxt(const char* identifier, const char* format, ...);
 
 // Arrays a module creates: its outputs, which the host takes over when they
 // are left in plhs, and anything it releases itself.

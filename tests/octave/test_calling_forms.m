@@ -27,7 +27,10 @@ for m = 1:4
     feval(modules{m}, int32(rows), int32(cols), reals{m}{:}, q);
     assert(beamstep_same_bits(q, p(:)), 'beamstep:test:bits', modules{m});
     r = beamstep_own_copy(reshape(field, 3, []));
+    % A 3-row matrix given rowCount 6 is warned about (shapeMismatch); the bits are what count here.
+    state = warning('off', ['beamstep:' modules{m} ':shapeMismatch']);
     feval(modules{m}, int32(rows), int32(cols), reals{m}{:}, r);
+    warning(state);
     assert(beamstep_same_bits(r(:), p(:)), 'beamstep:test:bits', [modules{m} ', 3-row shape']);
 end
 

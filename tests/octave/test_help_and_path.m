@@ -53,13 +53,32 @@ for m = 1:4
     assert(strcmp(id, expected), 'beamstep:test:identifier', sprintf('expected %s, got "%s"', expected, id));
     id = beamstep_error_id(@() feval(modules{m}, args{:}), 1);
     assert(strcmp(id, expected), 'beamstep:test:identifier', sprintf('with an output: got "%s"', id));
+    % The module is still on the path, after this folder: the message says where.
+    entries = regexp(path(), pathsep(), 'split');
+    holding = cellfun(@(d) exist(fullfile(d, [modules{m} '.' mexext()]), 'file') ~= 0, entries);
+    moduleEntry = entries{find(holding, 1)};
     try
         feval(modules{m});
     catch err
+        assert(contains_text(err.message, ['built in ' moduleEntry]) && ...
+               contains_text(err.message, 'comes first on the path') && ...
+               contains_text(err.message, ['addpath(''' moduleEntry ''')']), 'beamstep:test:message', err.message);
+    end
+end
+% With no module anywhere on the path, the message says how to build one.
+rmpath(moduleEntry);
+restoreModules = onCleanup(@() addpath(moduleEntry));
+for m = 1:4
+    clear(modules{m});
+    try
+        feval(modules{m});
+    catch err
+        assert(strcmp(err.identifier, ['beamstep:' modules{m} ':notBuilt']), 'beamstep:test:identifier', err.identifier);
         assert(contains_text(err.message, 'beamstep_build'), 'beamstep:test:message', err.message);
     end
 end
-rmpath(folder);
+addpath(moduleEntry);
+clear restore;
 for m = 1:4
     clear(modules{m});
     [~, ~, extension] = fileparts(which(modules{m}));
