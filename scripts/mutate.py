@@ -7,7 +7,7 @@ fails; it survives when every test passes. Run on demand, not in CI.
     scripts/mutate.py                 every mutant
     scripts/mutate.py --list          the list, with stale entries marked; builds nothing
     scripts/mutate.py --only ID ...   some of them
-    scripts/mutate.py --all-tests     run the whole suite for each mutant (every killing test named)
+    scripts/mutate.py --stop-on-failure   start no more tests once one fails (names only the first killers)
 
 The scratch copy (build/mutate/source) holds the working tree's files, tracked
 and untracked but not ignored, and is synchronised file by file, so unchanged
@@ -152,8 +152,10 @@ def ctest(build_dir, jobs, timeout, stop_on_failure, exclude):
         command += ["-LE", exclude]
     result = run(command)
     output = result.stdout + result.stderr
-    failed = re.findall(r"^\s*\d+ - (\S+) \(([^)]*)\)", output.split("The following tests FAILED:")[-1], re.M) \
-        if "The following tests FAILED:" in output else []
+    # "  86 - Suite/Test.Name/param  # GetParam() = ... (Failed)": the name, without the parameter note.
+    listed = output.split("The following tests FAILED:")[-1] if "The following tests FAILED:" in output else ""
+    failed = [(name.split("  #")[0].strip(), why)
+              for name, why in re.findall(r"^\s*\d+ - (.*?) \(([^()]*)\)\s*$", listed, re.M)]
     total = re.search(r"tests passed, (\d+) tests failed out of (\d+)", output)
     ran = int(total.group(2)) if total else 0
     return result.returncode == 0, failed, ran, output
@@ -171,10 +173,15 @@ def main():
     parser.add_argument("--mutants", default=str(ROOT / "scripts" / "mutants.toml"), help="the mutant list")
     parser.add_argument("--work", default=str(ROOT / "build" / "mutate"), help="scratch source and build directory")
     parser.add_argument("--jobs", type=int, default=4, help="build and ctest jobs (default 4)")
-    parser.add_argument("--timeout", type=int, default=180, help="seconds per test before ctest kills it")
-    parser.add_argument("--all-tests", action="store_true",
-                        help="run every test for each mutant instead of stopping at the first failure")
+    parser.add_argument("--timeout", type=int, default=120,
+                        help="seconds per test before ctest kills it (default 120; the slowest test takes about 25)")
+    parser.add_argument("--stop-on-failure", action="store_true",
+                        help="start no more tests once one has failed (the longest test runs first anyway, "
+                             "so this saves little; by default every killing test is named)")
     parser.add_argument("--exclude-label", metavar="LABEL", help="ctest -LE LABEL (the default runs every test)")
+    parser.add_argument("--results", metavar="FILE",
+                        help="also write every mutant's outcome with all its killing tests to FILE "
+                             "(default: results.txt in the work directory)")
     args = parser.parse_args()
 
     mutants = load_mutants(args.mutants)
@@ -217,12 +224,16 @@ def main():
           f"{' (label ' + args.exclude_label + ' excluded)' if args.exclude_label else ''}\n")
 
     outcomes = {"killed": [], "survived": [], "equivalent": [], "stale": [], "build fails": []}
+    results_path = Path(args.results) if args.results else work / "results.txt"
+    results = open(results_path, "w")
+    results.write(f"# scripts/mutate.py: {len(mutants)} mutants, baseline {baseline_count} tests\n")
     for index, m in enumerate(mutants, 1):
         prefix = f"[{index:>2}/{len(mutants)}] {m.id:<{width}}"
         offset, why = locate(m, scratch)
         if why:
             outcomes["stale"].append(m)
             print(f"{prefix}  STALE        {why}", flush=True)
+            results.write(f"{m.id}\tstale\t{why}\n")
             continue
         path = scratch / m.file
         original = path.read_text()
@@ -233,34 +244,43 @@ def main():
             if not built:
                 errors = [line for line in log.splitlines() if "error" in line][:1]
                 outcomes["build fails"].append(m)
+                results.write(f"{m.id}\tbuild fails\t{errors[0].strip() if errors else ''}\n")
                 print(f"{prefix}  BUILD FAILS  {seconds(time.monotonic() - t):>7}  {errors[0].strip() if errors else ''}",
                       flush=True)
                 continue
-            passed, failed, ran, log = ctest(build_dir, args.jobs, args.timeout, not args.all_tests,
+            passed, failed, ran, log = ctest(build_dir, args.jobs, args.timeout, args.stop_on_failure,
                                              args.exclude_label)
         finally:
             path.write_text(original)
         elapsed = seconds(time.monotonic() - t)
-        count = "" if ran == baseline_count else f" [{ran} of {baseline_count} tests ran]"
+        # Fewer tests than the baseline: some disappeared (expected only when stopping early).
+        count = "" if ran == baseline_count or (args.stop_on_failure and not passed) else f" [{ran} of {baseline_count} tests ran]"
         if passed:
             status = "EQUIVALENT" if m.equivalent else "SURVIVED"
             outcomes["equivalent" if m.equivalent else "survived"].append(m)
             note = m.equivalent if m.equivalent else m.description
             print(f"{prefix}  {status:<11}  {elapsed:>7}  {note}{count}", flush=True)
+            results.write(f"{m.id}\t{status.lower()}\t{elapsed}\t{note}{count}\n")
         else:
             outcomes["killed"].append(m)
-            names = ", ".join(f"{name}{'' if why == 'Failed' else ' (' + why + ')'}" for name, why in failed[:3])
-            more = f" +{len(failed) - 3} more" if len(failed) > 3 else ""
+            names = ", ".join(f"{name}{'' if why == 'Failed' else ' (' + why + ')'}" for name, why in failed[:4])
+            more = f" +{len(failed) - 4} more" if len(failed) > 4 else ""
             flag = "  (listed as equivalent!)" if m.equivalent else ""
             print(f"{prefix}  KILLED       {elapsed:>7}  by {names or 'ctest failure'}{more}{count}{flag}", flush=True)
+            every = ", ".join(f"{name} ({why})" for name, why in failed)
+            results.write(f"{m.id}\tkilled\t{elapsed}\t{every}{count}\n")
 
     killed = len(outcomes["killed"])
     scored = killed + len(outcomes["survived"])
     percent = f" ({100 * killed / scored:.0f}%)" if scored else ""
-    print(f"\nscore: {killed}/{scored} non-equivalent mutants killed{percent}; "
-          f"{len(outcomes['equivalent'])} equivalent survived as explained; "
-          f"{len(outcomes['stale'])} stale; {len(outcomes['build fails'])} failed to build; "
-          f"run time {seconds(time.monotonic() - started)}")
+    summary = (f"score: {killed}/{scored} non-equivalent mutants killed{percent}; "
+               f"{len(outcomes['equivalent'])} equivalent survived as explained; "
+               f"{len(outcomes['stale'])} stale; {len(outcomes['build fails'])} failed to build; "
+               f"run time {seconds(time.monotonic() - started)}")
+    print("\n" + summary)
+    results.write(summary + "\n")
+    results.close()
+    print(f"details: {results_path}")
     for key in ("survived", "stale", "build fails"):
         if outcomes[key]:
             print(f"{key}: {', '.join(m.id for m in outcomes[key])}")
