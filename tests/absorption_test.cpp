@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace beamstep::testing {
@@ -24,8 +25,28 @@ struct ColumnExample {
     bool exactBits;  // otherwise to within rounding
 };
 
-// One column of the example, then a second (last) column of marked NaNs that
-// must come back as it was; the result is compared by value or by bits.
+// Distinct finite values, alternating in sign and growing, so that no row is
+// the mean of its neighbours: a solve of this column changes every interior
+// row, whatever the scheme. A column of NaNs alone could hide a write, since
+// a NaN column solves back to its own bits on x86.
+Field solvableColumn(std::size_t rowCount) {
+    Field column(rowCount);
+    for (std::size_t i = 0; i < rowCount; ++i) column[i] = (i % 2 ? -1.0 : 1.0) * (static_cast<double>(i) + 1.0);
+    return column;
+}
+
+// The markers of the last column, which no call may write.
+struct LastColumn {
+    const char* what;
+    Field (*make)(std::size_t rowCount);
+};
+const LastColumn lastColumns[] = {
+    {"marked NaNs", [](std::size_t rowCount) { return Field(rowCount, markedNaN()); }},
+    {"distinct finite values", solvableColumn},
+};
+
+// One column of the example, then a second (last) column of markers that
+// must come back as they were; the result is compared by value or by bits.
 TEST(Absorption, WorkedColumns) {
     const std::vector<ColumnExample> examples = {
         {"CN, one unknown, centre weight zero", Absorption::crankNicolson, cOne, {2, 3, 5}, {2, 1.75, 5}, true},
@@ -48,22 +69,40 @@ TEST(Absorption, WorkedColumns) {
          {0, 3 / (1 + 2 * (1.0 / (std::sqrt(3.0) * std::sqrt(3.0)))), 0}, true},
     };
     for (const ColumnExample& e : examples) {
-        SCOPED_TRACE(e.what);
-        const auto rowCount = static_cast<std::int32_t>(e.column.size());
-        Field field = e.column;
-        field.resize(2 * e.column.size(), markedNaN());
-        run(e.scheme, rowCount, 2, e.parameters, field.data());
+        for (const LastColumn& marker : lastColumns) {
+            SCOPED_TRACE(std::string(e.what) + ", last column of " + marker.what);
+            const auto rowCount = static_cast<std::int32_t>(e.column.size());
+            const Field markers = marker.make(e.column.size());
+            Field field = e.column;
+            field.insert(field.end(), markers.begin(), markers.end());
+            run(e.scheme, rowCount, 2, e.parameters, field.data());
 
-        const Field column(field.begin(), field.begin() + rowCount);
-        const Field last(field.begin() + rowCount, field.end());
-        EXPECT_TRUE(sameBits(Field(rowCount, markedNaN()), last)) << "last column was written";
-        if (e.exactBits) {
-            EXPECT_TRUE(sameBits(e.expected, column));
-        } else {
-            for (std::int32_t i = 0; i < rowCount; ++i)
-                EXPECT_NEAR(column[i], e.expected[i], relativeRounding * std::fabs(e.expected[i])) << "row " << i;
+            const Field column(field.begin(), field.begin() + rowCount);
+            const Field last(field.begin() + rowCount, field.end());
+            EXPECT_TRUE(sameBits(markers, last)) << "last column was written";
+            if (e.exactBits) {
+                EXPECT_TRUE(sameBits(e.expected, column));
+            } else {
+                for (std::int32_t i = 0; i < rowCount; ++i)
+                    EXPECT_NEAR(column[i], e.expected[i], relativeRounding * std::fabs(e.expected[i])) << "row " << i;
+            }
         }
     }
+}
+
+// The finite markers are what they claim: solved as a column, every interior row changes.
+TEST(Absorption, FiniteMarkersChangeWhenSolved) {
+    for (const Absorption scheme : {Absorption::implicit, Absorption::crankNicolson})
+        for (const AbsorptionParameters& p : {cOne, cFour, AbsorptionParameters{0.3, 1.0, 1.0}, AbsorptionParameters{0.7, 0.9, 0.4}})
+            for (const std::size_t rowCount : {3u, 5u, 9u}) {
+                const Field markers = solvableColumn(rowCount);
+                Field field = markers;
+                field.resize(2 * rowCount, 0.0);
+                run(scheme, static_cast<std::int32_t>(rowCount), 2, p, field.data());
+                for (std::size_t i = 1; i + 1 < rowCount; ++i)
+                    EXPECT_NE(field[i], markers[i]) << name(scheme) << " c = " << p.factorA * p.factorB / (p.spacing * p.spacing)
+                                                    << " row " << i << " of " << rowCount;
+            }
 }
 
 class AbsorptionSchemes : public ::testing::TestWithParam<Absorption> {};
@@ -75,22 +114,27 @@ constexpr AbsorptionParameters moderate{0.7, 0.9, 0.4};
 
 // Boundary rows and the last column hold NaN and infinities, a tail of marked
 // NaNs follows the field: none of it may be written.
+// The last column holds NaNs in one run and distinct finite values in another.
 TEST_P(AbsorptionSchemes, BoundaryRowsLastColumnAndTailAreNeverWritten) {
-    Field field = randomField(rows * cols + 4, 11);
-    for (std::int32_t k = 0; k < cols; ++k) {
-        at(field, rows, 0, k) = markedNaN(k);
-        at(field, rows, rows - 1, k) = k % 2 ? std::numeric_limits<double>::infinity() : -0.0;
+    for (const bool finiteLastColumn : {false, true}) {
+        SCOPED_TRACE(finiteLastColumn ? "finite last column" : "NaN last column");
+        Field field = randomField(rows * cols + 4, 11);
+        for (std::int32_t k = 0; k < cols; ++k) {
+            at(field, rows, 0, k) = markedNaN(k);
+            at(field, rows, rows - 1, k) = k % 2 ? std::numeric_limits<double>::infinity() : -0.0;
+        }
+        const Field finite = solvableColumn(rows);
+        for (std::int32_t i = 0; i < rows; ++i) at(field, rows, i, cols - 1) = finiteLastColumn ? finite[i] : markedNaN(100 + i);
+        for (std::size_t i = rows * cols; i < field.size(); ++i) field[i] = markedNaN(200 + i);
+        const Field before = field;
+        run(GetParam(), rows, cols, moderate, field.data());
+        for (std::int32_t k = 0; k < cols; ++k) {
+            EXPECT_EQ(bitsOf(at(field, rows, 0, k)), bitsOf(before[k * rows]));
+            EXPECT_EQ(bitsOf(at(field, rows, rows - 1, k)), bitsOf(before[rows - 1 + k * rows]));
+        }
+        EXPECT_TRUE(sameBits(Field(before.begin() + (cols - 1) * rows, before.end()),
+                             Field(field.begin() + (cols - 1) * rows, field.end())));
     }
-    for (std::int32_t i = 0; i < rows; ++i) at(field, rows, i, cols - 1) = markedNaN(100 + i);
-    for (std::size_t i = rows * cols; i < field.size(); ++i) field[i] = markedNaN(200 + i);
-    const Field before = field;
-    run(GetParam(), rows, cols, moderate, field.data());
-    for (std::int32_t k = 0; k < cols; ++k) {
-        EXPECT_EQ(bitsOf(at(field, rows, 0, k)), bitsOf(before[k * rows]));
-        EXPECT_EQ(bitsOf(at(field, rows, rows - 1, k)), bitsOf(before[rows - 1 + k * rows]));
-    }
-    EXPECT_TRUE(sameBits(Field(before.begin() + (cols - 1) * rows, before.end()),
-                         Field(field.begin() + (cols - 1) * rows, field.end())));
 }
 
 // The last column never feeds any other: changing it changes nothing else.

@@ -94,25 +94,31 @@ Field interior(const Field& field, std::int32_t rowCount, std::int32_t colCount)
 
 // Rows 0 and rowCount-1, column colCount-1 and a tail hold NaN and infinities:
 // they come back bit for bit and the interior is as if they held anything else.
+// The last column holds NaNs in one run and distinct finite values (which a
+// solve could not leave as they are) in another.
 TEST_P(DiffractionSchemes, EdgesAndTailAreNeitherWrittenNorFelt) {
-    Field plain = randomField(rows * cols + 5, 22);
-    Field poisoned = plain;
-    for (std::int32_t k = 0; k < cols; ++k) {
-        at(poisoned, rows, 0, k) = markedNaN(k);
-        at(poisoned, rows, rows - 1, k) = k % 2 ? -std::numeric_limits<double>::infinity() : markedNaN(50 + k);
-    }
-    for (std::int32_t m = 0; m < rows; ++m) at(poisoned, rows, m, cols - 1) = markedNaN(100 + m);
-    for (std::size_t i = rows * cols; i < poisoned.size(); ++i) poisoned[i] = markedNaN(200 + i);
-    const Field before = poisoned;
+    for (const bool finiteLastColumn : {false, true}) {
+        SCOPED_TRACE(finiteLastColumn ? "finite last column" : "NaN last column");
+        Field plain = randomField(rows * cols + 5, 22);
+        Field poisoned = plain;
+        for (std::int32_t k = 0; k < cols; ++k) {
+            at(poisoned, rows, 0, k) = markedNaN(k);
+            at(poisoned, rows, rows - 1, k) = k % 2 ? -std::numeric_limits<double>::infinity() : markedNaN(50 + k);
+        }
+        for (std::int32_t m = 0; m < rows; ++m)
+            at(poisoned, rows, m, cols - 1) = finiteLastColumn ? (m % 2 ? -1.0 : 1.0) * (m + 1.0) : markedNaN(100 + m);
+        for (std::size_t i = rows * cols; i < poisoned.size(); ++i) poisoned[i] = markedNaN(200 + i);
+        const Field before = poisoned;
 
-    run(GetParam(), rows, cols, moderate, plain.data());
-    run(GetParam(), rows, cols, moderate, poisoned.data());
-    EXPECT_TRUE(sameBits(interior(plain, rows, cols), interior(poisoned, rows, cols)));
-    for (std::size_t i = 0; i < poisoned.size(); ++i) {
-        const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(i % rows), k = static_cast<std::ptrdiff_t>(i / rows);
-        const bool edge = i >= std::size_t{rows * cols} || m == 0 || m == rows - 1 || k == cols - 1;
-        if (edge) {
-            EXPECT_EQ(bitsOf(poisoned[i]), bitsOf(before[i])) << "index " << i;
+        run(GetParam(), rows, cols, moderate, plain.data());
+        run(GetParam(), rows, cols, moderate, poisoned.data());
+        EXPECT_TRUE(sameBits(interior(plain, rows, cols), interior(poisoned, rows, cols)));
+        for (std::size_t i = 0; i < poisoned.size(); ++i) {
+            const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(i % rows), k = static_cast<std::ptrdiff_t>(i / rows);
+            const bool edge = i >= std::size_t{rows * cols} || m == 0 || m == rows - 1 || k == cols - 1;
+            if (edge) {
+                EXPECT_EQ(bitsOf(poisoned[i]), bitsOf(before[i])) << "index " << i;
+            }
         }
     }
 }

@@ -276,7 +276,9 @@ TEST(Gateway, AGoodCallGivesTheKernelsBitsAndChangesTheField) {
     }
 }
 
-TEST(Gateway, WhatThePartAllowsStaysAllowed) {
+// Extra inputs, the elements of a parameter after its first, and the field's
+// elements past rowCount*colCount play no part in a call.
+TEST(Gateway, ExtraInputsAndElementsAreIgnored) {
     struct Case {
         const char* description;
         std::function<void(Call&)> change;
@@ -348,6 +350,69 @@ TEST(Gateway, ANegativeAbsorptionRatioStaysAllowed) {
         expectKernelBits(call, 5, 4, "c = -0.25");
     }
 }
+
+// ---------------------------------------------------------------------------
+// The overflow bounds of the diffraction checks. Orberok forms 2/h, Orbetane
+// 2/h and 4/h. In IEEE double, 2/h overflows exactly for h <= 2^-1023 and 4/h
+// exactly for h <= 2^-1022 (the smallest normal): between the two bounds
+// Orberok must run and Orbetane must refuse.
+
+constexpr double twoOverHBound = 0x1p-1023;   // largest h with 2/h infinite
+constexpr double fourOverHBound = 0x1p-1022;  // largest h with 4/h infinite
+
+TEST(Gateway, TheOverflowBoundsLieWhereTheChecksAssumeThem) {
+    EXPECT_TRUE(std::isinf(2.0 / twoOverHBound));
+    EXPECT_TRUE(std::isfinite(2.0 / std::nextafter(twoOverHBound, 1.0)));
+    EXPECT_TRUE(std::isinf(4.0 / fourOverHBound));
+    EXPECT_TRUE(std::isfinite(4.0 / std::nextafter(fourOverHBound, 1.0)));
+}
+
+// Parameters that give exactly h: spacing 1, a geometric factor of 2
+// (Orberok: position 0, step 1; Orbetane: position 0.5, step 1), so
+// h = coefficient/4 with coefficient = 4h, both exact. The kernel's own
+// helper confirms it.
+std::vector<double> parametersGiving(Module module, double h) {
+    const double coefficient = std::ldexp(h, 2);
+    const std::vector<double> reals = module == Module::Orberok ? std::vector<double>{0.0, 1.0, coefficient, 1.0}
+                                                                : std::vector<double>{0.5, 1.0, coefficient, 1.0};
+    const double formed = module == Module::Orberok
+                              ? diffractionImplicitMeshRatio(reals[0], reals[1], reals[2], reals[3])
+                              : diffractionCrankNicolsonMeshRatio(reals[0], reals[1], reals[2], reals[3]);
+    EXPECT_EQ(std::memcmp(&formed, &h, sizeof h), 0) << moduleName(module) << ": h = " << formed << ", wanted " << h;
+    return reals;
+}
+
+TEST(Gateway, DiffractionCallsAreRefusedExactlyWhereTheirLargestWeightOverflows) {
+    struct Case {
+        const char* description;
+        double h;
+        bool orberokRuns;   // 2/h finite
+        bool orbetaneRuns;  // 4/h finite
+    };
+    const Case cases[] = {
+        {"h = 2^-1023: 2/h and 4/h overflow", twoOverHBound, false, false},
+        {"h one ulp above 2^-1023: only 4/h overflows", std::nextafter(twoOverHBound, 1.0), true, false},
+        {"h = 1.5 * 2^-1023: only 4/h overflows", 0x1.8p-1023, true, false},
+        {"h = 2^-1022: only 4/h overflows", fourOverHBound, true, false},
+        {"h one ulp above 2^-1022: neither overflows", std::nextafter(fourOverHBound, 1.0), true, true},
+    };
+    for (const Case& c : cases) {
+        for (Module module : {Module::Orberok, Module::Orbetane}) {
+            Call call(module);
+            const std::vector<double> reals = parametersGiving(module, c.h);
+            for (std::size_t i = 0; i < reals.size(); ++i) call.setReal(2 + static_cast<int>(i), reals[i]);
+            if (module == Module::Orberok ? c.orberokRuns : c.orbetaneRuns) {
+                expectKernelBits(call, 5, 4, c.description);
+                // A field of values below 1 in magnitude: weight * value stays finite, and so does the answer.
+                for (double value : realValues(call.field()))
+                    EXPECT_TRUE(std::isfinite(value)) << moduleName(module) << ": " << c.description;
+            } else {
+                expectRejected(call, "badParameter", c.description);
+            }
+        }
+    }
+}
+
 
 // ---------------------------------------------------------------------------
 // A field whose recorded shape contradicts the sizes: a warning, the same bits.

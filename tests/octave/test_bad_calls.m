@@ -87,6 +87,33 @@ for name = {'Mullotane', 'Mullrok'}
     m = name{1}; reject(m, reason, 'spacing^2 underflows', @(f) with(m, 4, 1e-200, f), nOut);
 end
 
+%% diffraction calls refused exactly where 2/h or 4/h overflows
+% 2/h overflows exactly for h <= 2^-1023, 4/h exactly for h <= 2^-1022.
+% Spacing 1 and a geometric factor of 2 (Orberok: position 0, step 1;
+% Orbetane: position 0.5, step 1) give h = coefficient/4 exactly.
+assert(isinf(2 / pow2(-1023)) && isfinite(2 / (pow2(-1023) + pow2(-1074))), 'beamstep:test:value', '2/h bound');
+assert(isinf(4 / pow2(-1022)) && isfinite(4 / (pow2(-1022) + pow2(-1074))), 'beamstep:test:value', '4/h bound');
+position.Orberok = 0;
+position.Orbetane = 0.5;
+hs = [pow2(-1023), pow2(-1023) + pow2(-1074), 1.5 * pow2(-1023), pow2(-1022), pow2(-1022) + pow2(-1074)];
+runs.Orberok = [false, true, true, true, true];
+runs.Orbetane = [false, false, false, false, true];
+for name = {'Orberok', 'Orbetane'}
+    m = name{1};
+    for i = 1:numel(hs)
+        args = {int32(5), int32(4), position.(m), 1, 4 * hs(i), 1};
+        label = sprintf('h = %.17g', hs(i));
+        if runs.(m)(i)
+            % Runs; with so small a step the field (all below 1 in magnitude) stays finite.
+            p = beamstep_own_copy(field);
+            feval(m, args{:}, p);
+            assert(all(isfinite(p(:))), 'beamstep:test:value', sprintf('%s, %s: %s', m, label, mat2str(p)));
+        else
+            reject(m, 'badParameter', label, @(f) [args, {f}], 0);
+        end
+    end
+end
+
 %% a negative absorption ratio stays allowed
 p = [0 0; 1 0; 1 0; 1 0; 0 0];
 Mullrok(int32(5), int32(2), -0.1, 1, 1, p);
