@@ -94,14 +94,12 @@ std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, const Ste
     const std::ptrdiff_t n = a.rowCount - 2;
     const std::ptrdiff_t groupWidth = path == AbsorptionPath::lanes256 ? lanes256GroupWidth : lanes128GroupWidth;
     const auto size = [](std::ptrdiff_t doubles) { return static_cast<std::size_t>(doubles); };
-    WorkMemory memory({size(n), size(n), size(n), size(a.rowCount), size(laneStagingRows * groupWidth),
-                       size(n * groupWidth)});
+    WorkMemory memory({size(n), size(n), size(n), size(a.rowCount), size(laneStagingRows * groupWidth)});
     double* const lower = memory.carve(size(n));
     double* const pivot = memory.carve(size(n));
     double* const upper = memory.carve(size(n));
     double* const padding = memory.carve(size(a.rowCount));
     double* const staging = memory.carve(size(laneStagingRows * groupWidth));
-    double* const laneSweep = memory.carve(size(n * groupWidth));
 
     const SchemeCoefficients k = coefficientsOf(scheme, absorptionMeshRatio(a.factorA, a.spacing, a.factorB));
     fillOffDiagonals(n, k.offDiagonal, lower, upper);
@@ -111,7 +109,7 @@ std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, const Ste
 
     std::fill(padding, padding + a.rowCount, 0.0);
     const LaneColumns columns{n,       a.rowCount, a.colCount - 1, a.field, lower,    upper,     pivot,
-                              scheme == AbsorptionScheme::crankNicolson,  k.side,  k.centre, laneSweep, staging,
+                              scheme == AbsorptionScheme::crankNicolson,  k.side,  k.centre, staging,
                               padding};
     // Only the solvers this build has are referenced: runStep never sends an
     // unavailable path here, but at -O0 or on another architecture the call
@@ -150,17 +148,26 @@ std::ptrdiff_t absorptionSetUpOn(AbsorptionPath path, AbsorptionScheme scheme, s
     return runStep(path, scheme, {rowCount, colCount, factorA, spacing, factorB, nullptr}, false);
 }
 
+// Each parameter is read once, here: the field may share storage with them.
+static void absorptionRoutine(AbsorptionScheme scheme, const std::int32_t* rowCount, const std::int32_t* colCount,
+                       const double* factorA, const double* spacing, const double* factorB, double* field) {
+    const std::int32_t rows = *rowCount;
+    const std::int32_t cols = *colCount;
+    const double a = *factorA;
+    const double h = *spacing;
+    const double b = *factorB;
+    absorptionStepOn(absorptionPathFor(rows, cols), scheme, &rows, &cols, &a, &h, &b, field);
+}
+
 void absorptionImplicitStep(const std::int32_t* rowCount, const std::int32_t* colCount, const double* factorA,
                             const double* spacing, const double* factorB, double* field) {
-    absorptionStepOn(fastestAbsorptionPath(), AbsorptionScheme::implicit, rowCount, colCount, factorA, spacing,
-                     factorB, field);
+    absorptionRoutine(AbsorptionScheme::implicit, rowCount, colCount, factorA, spacing, factorB, field);
 }
 
 void absorptionCrankNicolsonStep(const std::int32_t* rowCount, const std::int32_t* colCount,
                                  const double* factorA, const double* spacing, const double* factorB,
                                  double* field) {
-    absorptionStepOn(fastestAbsorptionPath(), AbsorptionScheme::crankNicolson, rowCount, colCount, factorA,
-                     spacing, factorB, field);
+    absorptionRoutine(AbsorptionScheme::crankNicolson, rowCount, colCount, factorA, spacing, factorB, field);
 }
 
 }  // namespace beamstep

@@ -19,6 +19,11 @@ enum class AbsorptionScheme { implicit, crankNicolson };
 // kernels choose. Asked on every call (a few instructions), so nothing is kept.
 AbsorptionPath fastestAbsorptionPath();
 
+// The path the kernel routines take for a shape: the fastest one, except
+// that a single column goes the plain way. Its recurrence is one chain of
+// dependent divisions, which lanes across columns cannot shorten.
+AbsorptionPath absorptionPathFor(std::int32_t rowCount, std::int32_t colCount);
+
 // Whether this build has the path and this CPU can run it.
 bool absorptionPathAvailable(AbsorptionPath path);
 

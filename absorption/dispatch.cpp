@@ -43,4 +43,8 @@ AbsorptionPath fastestAbsorptionPath() {
     return AbsorptionPath::plain;
 }
 
+AbsorptionPath absorptionPathFor(std::int32_t, std::int32_t colCount) {
+    return colCount == 2 ? AbsorptionPath::plain : fastestAbsorptionPath();
+}
+
 }  // namespace beamstep

@@ -35,7 +35,6 @@ struct LaneColumns {
     bool crankNicolson;          // right-hand side: (side*F(k) + centre*F(k+1)) + side*F(k+2), else F(k+1)
     double side;
     double centre;
-    double* laneSweep;           // n * group width doubles: the forward sweep, row-major by lane
     double* staging;             // laneStagingRows * group width doubles
     double* padding;             // rowCount doubles, zero: read and written by the unused lanes of the last group
 };

@@ -187,7 +187,7 @@ void registerKernelBenchmarks(const std::vector<Shape>& shapes, bool once) {
             const std::int32_t colCount = shape.colCount;
             registerSetUp(base + "setup/" + label, absorptionUnknowns,
                           [scheme, rowCount, colCount] {
-                              benchmark::DoNotOptimize(absorptionSetUpOn(fastestAbsorptionPath(), scheme, rowCount,
+                              benchmark::DoNotOptimize(absorptionSetUpOn(absorptionPathFor(rowCount, colCount), scheme, rowCount,
                                                                          colCount, absorptionFactorA,
                                                                          absorptionSpacing, absorptionFactorB));
                           },
