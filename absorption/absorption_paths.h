@@ -33,6 +33,17 @@ void absorptionStepOn(AbsorptionPath path, AbsorptionScheme scheme, const std::i
                       const std::int32_t* colCount, const double* factorA, const double* spacing,
                       const double* factorB, double* field);
 
+// Where a lanes path keeps the forward sweep between the passes: in a sweep
+// array unless that would pass laneSweepLimit (the kernels' choice), or
+// forced either way, so that tests reach both on small fields.
+enum class SweepPlace { bySize, array, field };
+
+// absorptionStepOn with the sweep kept where `place` says (the plain path
+// ignores it).
+void absorptionStepOn(AbsorptionPath path, AbsorptionScheme scheme, SweepPlace place, const std::int32_t* rowCount,
+                      const std::int32_t* colCount, const double* factorA, const double* spacing,
+                      const double* factorB, double* field);
+
 // The per-call set-up of the step alone (work memory, coefficients, the
 // factorisation), released again at once; for measuring what it costs.
 // Returns the row from which the pivots were filled rather than computed

@@ -134,37 +134,48 @@ BEAMSTEP_LANE_TARGET inline void unstagePiece(const double* rows, const Columns&
     for (int l = 0; l < W; ++l) Lanes::store(columns[s * W + l] + fieldRow + r, v[l]);
 }
 
-// Where the forward sweep waits for the back substitution: in the field
-// itself, in the rows of the block it belongs to (field rows a .. a+count-1
-// of the group's columns), whose old values are staged by then. Row i of
-// vector s goes, as it is, to rows a + W*(i/W) .. of column W*s + i%W, so a
-// block of W rows fills exactly the W columns of its vector, with no
-// shuffle. Rows past the last whole W, and the vector of a last group that
-// mixes columns and padding, keep each lane in its own column instead.
-template <class Lanes, class Columns>
-BEAMSTEP_LANE_TARGET inline void keepSweep(const Columns& columns, std::ptrdiff_t a, std::ptrdiff_t quadRows,
-                                           std::ptrdiff_t i, int s, typename Lanes::Vector x) {
+// Where the forward sweep waits for the back substitution. In a sweep
+// array (`rows`, G doubles a row) when the caller gave one; otherwise in
+// the field itself, in the rows of the block it belongs to (field rows
+// a .. a+count-1 of the group's columns), whose old values are staged by
+// then. There row i of vector s goes, as it is, to rows a + W*(i/W) .. of
+// column W*s + i%W, so a block of W rows fills exactly the W columns of its
+// vector, with no shuffle. Rows past the last whole W, and the vector of a
+// last group that mixes columns and padding, keep each lane in its own
+// column instead.
+template <class Lanes, int V, bool inField, class Columns>
+BEAMSTEP_LANE_TARGET inline void keepSweep(const Columns& columns, double* rows, std::ptrdiff_t a,
+                                           std::ptrdiff_t quadRows, std::ptrdiff_t i, int s,
+                                           typename Lanes::Vector x) {
     constexpr int W = Lanes::width;
-    if (i < quadRows && s < columns.wholeVectors())
+    if constexpr (!inField) {
+        Lanes::store(rows + (a - 1 + i) * (V * W) + s * W, x);
+    } else if (i < quadRows && s < columns.wholeVectors()) {
         Lanes::store(columns[s * W + static_cast<int>(i % W)] + a + i / W * W, x);
-    else
+    } else {
         for (int l = 0; l < W; ++l) columns[s * W + l][a + i] = x[l];
+    }
 }
 
-template <class Lanes, class Columns>
-BEAMSTEP_LANE_TARGET inline typename Lanes::Vector fetchSweep(const Columns& columns, std::ptrdiff_t a,
-                                                              std::ptrdiff_t quadRows, std::ptrdiff_t i, int s) {
+template <class Lanes, int V, bool inField, class Columns>
+BEAMSTEP_LANE_TARGET inline typename Lanes::Vector fetchSweep(const Columns& columns, const double* rows,
+                                                              std::ptrdiff_t a, std::ptrdiff_t quadRows,
+                                                              std::ptrdiff_t i, int s) {
     constexpr int W = Lanes::width;
-    if (i < quadRows && s < columns.wholeVectors())
+    if constexpr (!inField) {
+        return Lanes::load(rows + (a - 1 + i) * (V * W) + s * W);
+    } else if (i < quadRows && s < columns.wholeVectors()) {
         return Lanes::load(columns[s * W + static_cast<int>(i % W)] + a + i / W * W);
-    typename Lanes::Vector x;
-    for (int l = 0; l < W; ++l) x[l] = columns[s * W + l][a + i];
-    return x;
+    } else {
+        typename Lanes::Vector x;
+        for (int l = 0; l < W; ++l) x[l] = columns[s * W + l][a + i];
+        return x;
+    }
 }
 
 // One row of the forward sweep over the group's V vectors: k >= 1, row i of
 // the block whose field rows start at a.
-template <class Lanes, int V, bool crankNicolson, class Columns>
+template <class Lanes, int V, bool crankNicolson, bool inField, class Columns>
 BEAMSTEP_LANE_TARGET inline void sweepRow(const LaneColumns& p, const Columns& columns, std::ptrdiff_t a,
                                           std::ptrdiff_t quadRows, std::ptrdiff_t k, std::ptrdiff_t i,
                                           const double* staged, typename Lanes::Vector* x,
@@ -175,12 +186,12 @@ BEAMSTEP_LANE_TARGET inline void sweepRow(const LaneColumns& p, const Columns& c
     const typename Lanes::Vector pivot = Lanes::broadcast(p.pivot[k]);
     for (int s = 0; s < V; ++s) {
         x[s] = (rightHandSide<Lanes, G, crankNicolson>(staged + s * W, side, centre) - lower * x[s]) / pivot;
-        keepSweep<Lanes>(columns, a, quadRows, i, s, x[s]);
+        keepSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, i, s, x[s]);
     }
 }
 
 // One row of the back substitution over the group's V vectors: k <= n-2.
-template <class Lanes, int V, class Columns>
+template <class Lanes, int V, bool inField, class Columns>
 BEAMSTEP_LANE_TARGET inline void substituteRow(const LaneColumns& p, const Columns& columns, std::ptrdiff_t a,
                                                std::ptrdiff_t quadRows, std::ptrdiff_t k, std::ptrdiff_t i,
                                                double* solved, typename Lanes::Vector* x) {
@@ -188,7 +199,7 @@ BEAMSTEP_LANE_TARGET inline void substituteRow(const LaneColumns& p, const Colum
     const typename Lanes::Vector upper = Lanes::broadcast(p.upper[k]);
     const typename Lanes::Vector pivot = Lanes::broadcast(p.pivot[k]);
     for (int s = 0; s < V; ++s) {
-        x[s] = fetchSweep<Lanes>(columns, a, quadRows, i, s) - (x[s] * upper) / pivot;
+        x[s] = fetchSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, i, s) - (x[s] * upper) / pivot;
         Lanes::store(solved + s * W, x[s]);
     }
 }
@@ -208,7 +219,7 @@ BEAMSTEP_LANE_TARGET inline void substituteRow(const LaneColumns& p, const Colum
 // next block (forward) or of the block just solved (backward) are spread
 // over the rows being solved, one piece after each row, so that they run
 // while the divisions of that row are in flight.
-template <class Lanes, int V, bool crankNicolson, class Columns>
+template <class Lanes, int V, bool crankNicolson, bool inField, class Columns>
 BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& columns) {
     using Vector = typename Lanes::Vector;
     constexpr int W = Lanes::width;
@@ -251,7 +262,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
             const Vector pivot = Lanes::broadcast(p.pivot[0]);
             for (int s = 0; s < V; ++s) {
                 x[s] = rightHandSide<Lanes, G, crankNicolson>(here + s * W, side, centre) / pivot;
-                keepSweep<Lanes>(columns, a, quadRows, 0, s, x[s]);
+                keepSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, 0, s, x[s]);
             }
             if (interleave)
                 for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
@@ -262,7 +273,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
             // The common block, unrolled so that every piece's place is a constant.
 #pragma GCC unroll 8
             for (int row = 0; row < static_cast<int>(B); ++row) {
-                sweepRow<Lanes, V, crankNicolson>(p, columns, a, B, k0 + row, row, here + row * G, x, side, centre);
+                sweepRow<Lanes, V, crankNicolson, inField>(p, columns, a, B, k0 + row, row, here + row * G, x, side, centre);
                 for (int j = 0; j < piecesPerRow; ++j)
                     if (row * piecesPerRow + j < pieces)
                         stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, row * piecesPerRow + j);
@@ -271,7 +282,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
             i = count;
         }
         for (; i < count; ++i) {
-            sweepRow<Lanes, V, crankNicolson>(p, columns, a, quadRows, k0 + i, i, here + i * G, x, side, centre);
+            sweepRow<Lanes, V, crankNicolson, inField>(p, columns, a, quadRows, k0 + i, i, here + i * G, x, side, centre);
             if (interleave)
                 for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
                     stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, piece);
@@ -303,7 +314,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
         std::ptrdiff_t i = count - 1;
         if (lastRow) {
             for (int s = 0; s < V; ++s) {
-                x[s] = fetchSweep<Lanes>(columns, a, quadRows, i, s);
+                x[s] = fetchSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, i, s);
                 Lanes::store(here + i * G + s * W, x[s]);
             }
             --i;
@@ -312,7 +323,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
         if (interleave && count == B && i == count - 1) {
 #pragma GCC unroll 8
             for (int row = static_cast<int>(B) - 1; row >= 0; --row) {
-                substituteRow<Lanes, V>(p, columns, a, B, k0 + row, row, here + row * G, x);
+                substituteRow<Lanes, V, inField>(p, columns, a, B, k0 + row, row, here + row * G, x);
                 const int done = static_cast<int>(B) - 1 - row;
                 for (int j = 0; j < piecesPerRow; ++j)
                     if (done * piecesPerRow + j < pieces)
@@ -322,7 +333,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
             i = -1;
         }
         for (; i >= 0; --i) {
-            substituteRow<Lanes, V>(p, columns, a, quadRows, k0 + i, i, here + i * G, x);
+            substituteRow<Lanes, V, inField>(p, columns, a, quadRows, k0 + i, i, here + i * G, x);
             if (interleave)
                 for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
                     unstagePiece<Lanes, V, Columns>(pending, columns, pendingK0 + 1, piece);
@@ -342,27 +353,35 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
 
 // The last group, of fewer than G columns, as the narrowest group of whole
 // vectors that holds them; its unused lanes read and write `padding`.
-template <class Lanes, int V, bool crankNicolson>
+template <class Lanes, int V, bool crankNicolson, bool inField>
 BEAMSTEP_LANE_TARGET void solveNarrowGroup(const LaneColumns& p, const ListedColumns& columns, int vectors) {
     if constexpr (V > 1) {
-        if (vectors < V) return solveNarrowGroup<Lanes, V - 1, crankNicolson>(p, columns, vectors);
+        if (vectors < V) return solveNarrowGroup<Lanes, V - 1, crankNicolson, inField>(p, columns, vectors);
     }
-    solveGroup<Lanes, V, crankNicolson>(p, columns);
+    solveGroup<Lanes, V, crankNicolson, inField>(p, columns);
 }
 
-template <class Lanes, int V, bool crankNicolson>
-BEAMSTEP_LANE_TARGET void solveAllColumns(const LaneColumns& p) {
+template <class Lanes, int V, bool crankNicolson, bool inField>
+BEAMSTEP_LANE_TARGET void solveColumnsKeptIn(const LaneColumns& p) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
     std::ptrdiff_t j0 = 0;
     for (; j0 + G <= p.columnCount; j0 += G)
-        solveGroup<Lanes, V, crankNicolson>(p, StridedColumns{p.field + j0 * p.rowCount, p.rowCount});
+        solveGroup<Lanes, V, crankNicolson, inField>(p, StridedColumns{p.field + j0 * p.rowCount, p.rowCount});
     const std::ptrdiff_t left = p.columnCount - j0;
     if (left == 0) return;
     double* columns[G];
     for (int l = 0; l < G; ++l) columns[l] = l < left ? p.field + (j0 + l) * p.rowCount : p.padding;
-    solveNarrowGroup<Lanes, V, crankNicolson>(p, ListedColumns{columns, static_cast<int>(left / W)},
-                                              static_cast<int>((left + W - 1) / W));
+    solveNarrowGroup<Lanes, V, crankNicolson, inField>(p, ListedColumns{columns, static_cast<int>(left / W)},
+                                                       static_cast<int>((left + W - 1) / W));
+}
+
+template <class Lanes, int V, bool crankNicolson>
+BEAMSTEP_LANE_TARGET void solveAllColumns(const LaneColumns& p) {
+    if (p.laneSweep == nullptr)
+        solveColumnsKeptIn<Lanes, V, crankNicolson, true>(p);
+    else
+        solveColumnsKeptIn<Lanes, V, crankNicolson, false>(p);
 }
 
 }  // namespace
