@@ -23,6 +23,12 @@
 #error "define BEAMSTEP_LANE_TARGET before including lane_solver.h"
 #endif
 
+// The helpers of one group's solve are forced inline: each is called with
+// constant arguments from the unrolled blocks, and out of line the compiler
+// gives up those constants (and most of the speed) once the solver has
+// several instantiations.
+#define BEAMSTEP_LANE_INLINE inline __attribute__((always_inline))
+
 namespace beamstep {
 namespace {
 
@@ -96,7 +102,7 @@ inline std::ptrdiff_t rowsToLine(const double* row, std::ptrdiff_t block) {
 // carried over from the block before); the products of rows k and k+1 are
 // added first.
 template <class Lanes, int G, bool crankNicolson>
-BEAMSTEP_LANE_TARGET inline typename Lanes::Vector rightHandSide(const double* rowAt, typename Lanes::Vector side,
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE typename Lanes::Vector rightHandSide(const double* rowAt, typename Lanes::Vector side,
                                                                  typename Lanes::Vector centre) {
     if constexpr (crankNicolson)
         return (side * Lanes::load(rowAt) + centre * Lanes::load(rowAt + G)) + side * Lanes::load(rowAt + 2 * G);
@@ -108,7 +114,7 @@ BEAMSTEP_LANE_TARGET inline typename Lanes::Vector rightHandSide(const double* r
 // staging block: one transpose of W rows of W columns. Pieces are numbered
 // column quartet first, so that consecutive pieces reuse the same lines.
 template <class Lanes, int V, class Columns>
-BEAMSTEP_LANE_TARGET inline void stagePiece(const Columns& columns, std::ptrdiff_t fieldRow, double* rows, int piece) {
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void stagePiece(const Columns& columns, std::ptrdiff_t fieldRow, double* rows, int piece) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
     constexpr int perQuartet = static_cast<int>(laneBlockRows) / W;
@@ -121,7 +127,7 @@ BEAMSTEP_LANE_TARGET inline void stagePiece(const Columns& columns, std::ptrdiff
 }
 
 template <class Lanes, int V, class Columns>
-BEAMSTEP_LANE_TARGET inline void unstagePiece(const double* rows, const Columns& columns, std::ptrdiff_t fieldRow,
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void unstagePiece(const double* rows, const Columns& columns, std::ptrdiff_t fieldRow,
                                               int piece) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
@@ -144,7 +150,7 @@ BEAMSTEP_LANE_TARGET inline void unstagePiece(const double* rows, const Columns&
 // last group that mixes columns and padding, keep each lane in its own
 // column instead.
 template <class Lanes, int V, bool inField, class Columns>
-BEAMSTEP_LANE_TARGET inline void keepSweep(const Columns& columns, double* rows, std::ptrdiff_t a,
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void keepSweep(const Columns& columns, double* rows, std::ptrdiff_t a,
                                            std::ptrdiff_t quadRows, std::ptrdiff_t i, int s,
                                            typename Lanes::Vector x) {
     constexpr int W = Lanes::width;
@@ -158,7 +164,7 @@ BEAMSTEP_LANE_TARGET inline void keepSweep(const Columns& columns, double* rows,
 }
 
 template <class Lanes, int V, bool inField, class Columns>
-BEAMSTEP_LANE_TARGET inline typename Lanes::Vector fetchSweep(const Columns& columns, const double* rows,
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE typename Lanes::Vector fetchSweep(const Columns& columns, const double* rows,
                                                               std::ptrdiff_t a, std::ptrdiff_t quadRows,
                                                               std::ptrdiff_t i, int s) {
     constexpr int W = Lanes::width;
@@ -176,7 +182,7 @@ BEAMSTEP_LANE_TARGET inline typename Lanes::Vector fetchSweep(const Columns& col
 // One row of the forward sweep over the group's V vectors: k >= 1, row i of
 // the block whose field rows start at a.
 template <class Lanes, int V, bool crankNicolson, bool inField, class Columns>
-BEAMSTEP_LANE_TARGET inline void sweepRow(const LaneColumns& p, const Columns& columns, std::ptrdiff_t a,
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void sweepRow(const LaneColumns& p, const Columns& columns, std::ptrdiff_t a,
                                           std::ptrdiff_t quadRows, std::ptrdiff_t k, std::ptrdiff_t i,
                                           const double* staged, typename Lanes::Vector* x,
                                           typename Lanes::Vector side, typename Lanes::Vector centre) {
@@ -192,7 +198,7 @@ BEAMSTEP_LANE_TARGET inline void sweepRow(const LaneColumns& p, const Columns& c
 
 // One row of the back substitution over the group's V vectors: k <= n-2.
 template <class Lanes, int V, bool inField, class Columns>
-BEAMSTEP_LANE_TARGET inline void substituteRow(const LaneColumns& p, const Columns& columns, std::ptrdiff_t a,
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void substituteRow(const LaneColumns& p, const Columns& columns, std::ptrdiff_t a,
                                                std::ptrdiff_t quadRows, std::ptrdiff_t k, std::ptrdiff_t i,
                                                double* solved, typename Lanes::Vector* x) {
     constexpr int W = Lanes::width;
@@ -386,3 +392,5 @@ BEAMSTEP_LANE_TARGET void solveAllColumns(const LaneColumns& p) {
 
 }  // namespace
 }  // namespace beamstep
+
+#undef BEAMSTEP_LANE_INLINE
