@@ -216,12 +216,14 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void substituteRow(const LaneColumns& 
 // sweep[0] = rhs[0]/pivot[0], sweep[k] = (rhs[k] - lower[k]*sweep[k-1])/pivot[k],
 // x[n-1] = sweep[n-1], x[k] = sweep[k] - (x[k+1]*upper[k])/pivot[k].
 //
-// Both passes cut the rows into the same blocks of B unknowns, which start
-// on a cache line of the first column's unknown rows (all columns share its
-// alignment when rowCount is a multiple of 8); the first block takes the
-// rows up to the first line boundary. A block's sweep goes into the field
-// rows of its own unknowns: for Crank-Nicolson the two old rows the next
-// block still needs are carried over in staging by then. The moves of the
+// The rows go in blocks of B unknowns that start on a cache line of the
+// first column (all columns share its alignment when rowCount is a multiple
+// of 8, the case where they also share cache sets); the first block takes
+// the rows up to the first line boundary. The back pass aligns the rows it
+// writes; so does the forward pass when the sweep is kept in the field,
+// where a block's sweep goes into the field rows of its own unknowns (for
+// Crank-Nicolson the two old rows the next block still needs are carried
+// over in staging by then); with a sweep array it aligns the rows it reads. The moves of the
 // next block (forward) or of the block just solved (backward) are spread
 // over the rows being solved, one piece after each row, so that they run
 // while the divisions of that row are in flight.
@@ -242,9 +244,13 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
     const Vector centre = Lanes::broadcast(p.centre);
     Vector x[V] = {};
 
+    // A sweep kept in the field needs the same blocks in both passes; with a
+    // sweep array the forward pass aligns the rows it reads instead (for
+    // Crank-Nicolson one row further down).
     const std::ptrdiff_t firstBlock = rowsToLine(columns[0] + 1, B);
-    const auto blockEnd = [n, firstBlock](std::ptrdiff_t start) {
-        const std::ptrdiff_t end = start == 0 ? firstBlock : start + B;
+    const std::ptrdiff_t firstForwardBlock = rowsToLine(columns[0] + (inField ? 1 : firstFieldRow), B);
+    const auto blockEnd = [n, firstForwardBlock](std::ptrdiff_t start) {
+        const std::ptrdiff_t end = start == 0 ? firstForwardBlock : start + B;
         return end < n ? end : n;
     };
     int current = 0;
