@@ -33,6 +33,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "cv") {
+                spreads_[run.run_name.function_name] = run.real_accumulated_time;
+                continue;
+            }
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type == Run::RT_Aggregate && !median) continue;
             const std::string name = run.run_name.function_name;
@@ -51,8 +55,15 @@ public:
         return it == medians_.end() ? nullptr : &it->second;
     }
 
+    // The coefficient of variation of a benchmark's repetitions, or -1.
+    double spread(const std::string& name) const {
+        const auto it = spreads_.find(name);
+        return it == spreads_.end() ? -1 : it->second;
+    }
+
 private:
     std::map<std::string, Measurement> medians_;
+    std::map<std::string, double> spreads_;
 };
 
 // Cycles per unknown: the time per unknown at the clock read just after
@@ -87,8 +98,8 @@ void printSummary(const SummaryReporter& r, const std::vector<Shape>& shapes) {
                 "Medians of this run; an unknown is one interior field value solved for; ratios are of cycles.\n\n",
                 1e-9 / clock->secondsPerUnknown, cycles(absorptionFloor), cycles(*divider), cycles(*chain));
     std::printf("| module | shape | ns/unknown | cycles/unknown | × floor | plain ÷ kernel | LAPACK ÷ kernel | "
-                "set-up %% of call | work MiB | field MiB |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+                "set-up %% of call | work MiB | field MiB | spread %% |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const char* module : {"Mullrok", "Mullotane", "Orberok", "Orbetane"}) {
         const bool absorption = module[0] == 'M';
         for (const Shape& shape : shapes) {
@@ -102,13 +113,16 @@ void printSummary(const SummaryReporter& r, const std::vector<Shape>& shapes) {
                 std::snprintf(setUpShare, sizeof setUpShare, "%.2f",
                               100.0 * cycles(*setUp) / cycles(*kernel));
             const auto work = kernel->counters.find("workBytes");
-            std::printf("| %s | %s | %.3f | %.2f | %s | %s | %s | %s | %s | %s |\n", module, label.c_str(),
+            const double spread = r.spread(base + "kernel/" + label);
+            char spreadText[32] = "-";
+            if (spread >= 0) std::snprintf(spreadText, sizeof spreadText, "%.1f", 100.0 * spread);
+            std::printf("| %s | %s | %.3f | %.2f | %s | %s | %s | %s | %s | %s | %s |\n", module, label.c_str(),
                         kernel->secondsPerUnknown * 1e9, cycles(*kernel),
                         ratio(kernel, absorption ? &absorptionFloor : chain).c_str(),
                         ratio(r.find(base + "plain/" + label), kernel).c_str(),
                         absorption ? ratio(r.find(base + "lapack/" + label), kernel).c_str() : "-", setUpShare,
                         work == kernel->counters.end() ? "-" : megabytes(work->second).c_str(),
-                        megabytes(kernel->counters.at("fieldBytes")).c_str());
+                        megabytes(kernel->counters.at("fieldBytes")).c_str(), spreadText);
         }
     }
 
