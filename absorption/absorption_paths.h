@@ -19,9 +19,10 @@ enum class AbsorptionScheme { implicit, crankNicolson };
 // kernels choose. Asked on every call (a few instructions), so nothing is kept.
 AbsorptionPath fastestAbsorptionPath();
 
-// The path the kernel routines take for a shape: the fastest one, except
-// that a single column goes the plain way. Its recurrence is one chain of
-// dependent divisions, which lanes across columns cannot shorten.
+// The path the kernel routines take for a shape: the fastest one, at every
+// shape. Even a single column, one chain of dependent divisions that lanes
+// across columns cannot shorten, gains from the lanes path's settled pivots
+// and smaller work memory (about 1.2x at 2^24 x 2).
 AbsorptionPath absorptionPathFor(std::int32_t rowCount, std::int32_t colCount);
 
 // Whether this build has the path and this CPU can run it.

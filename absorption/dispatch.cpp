@@ -43,8 +43,6 @@ AbsorptionPath fastestAbsorptionPath() {
     return AbsorptionPath::plain;
 }
 
-AbsorptionPath absorptionPathFor(std::int32_t, std::int32_t colCount) {
-    return colCount == 2 ? AbsorptionPath::plain : fastestAbsorptionPath();
-}
+AbsorptionPath absorptionPathFor(std::int32_t, std::int32_t) { return fastestAbsorptionPath(); }
 
 }  // namespace beamstep

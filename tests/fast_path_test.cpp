@@ -187,8 +187,7 @@ TEST(AbsorptionFastPath, AgreesWithPlainWhereverTheFieldStarts) {
         }
 }
 
-// Tall fields: one column (which the kernel routines send the plain way),
-// and two, three, 16 and 17 columns, whose sweep does not fit the array of
+// Tall fields: one column, and two, three, 16 and 17 columns, whose sweep does not fit the array of
 // small fields; with the sweep kept either way.
 TEST(AbsorptionFastPath, AgreesWithPlainOnTallFields) {
     const std::int32_t shapes[][2] = {{5000, 2}, {5001, 3}, {4099, 4}, {3003, 17}, {3000, 18}};
@@ -210,8 +209,7 @@ TEST(AbsorptionFastPath, AgreesWithPlainOnEachSideOfTheSweepArrayLimit) {
                                        {SweepPlace::bySize});
 }
 
-// The routines themselves, on each side of their own choice (one column
-// goes the plain way, two or more a lanes path).
+// The routines themselves, one column and more.
 TEST(AbsorptionFastPath, KernelRoutinesMatchThePlainPath) {
     const std::int32_t shapes[][2] = {{45, 38}, {45, 2}, {45, 3}, {6000, 2}, {6000, 3}};
     const double factorA = 0.7;

@@ -11,7 +11,7 @@
 //                16, or colCount - 1 rounded up to whole vectors (4 lanes
 //                for AVX2, 2 for SSE2 and NEON); beyond 2^20 the sweep is
 //                kept in the field and the array is left out.
-//   kernel routines: the plain path for one column, else the fastest lanes path.
+//   kernel routines: the fastest path, at every shape.
 #include "absorption/absorption_paths.h"
 #include "core/kernels.h"
 #include "tests/support/allocation_counter.h"
@@ -83,7 +83,7 @@ TEST(AbsorptionWorkMemory, KernelRoutinesAskForThatOfTheirPath) {
     for (const AbsorptionScheme scheme : {AbsorptionScheme::implicit, AbsorptionScheme::crankNicolson})
         for (const Shape& shape : shapes) {
             SCOPED_TRACE(::testing::Message() << "rowCount " << shape.rowCount << " colCount " << shape.colCount);
-            const AbsorptionPath path = shape.colCount == 2 ? AbsorptionPath::plain : fastestAbsorptionPath();
+            const AbsorptionPath path = fastestAbsorptionPath();
             EXPECT_EQ(absorptionPathFor(shape.rowCount, shape.colCount), path);
             EXPECT_EQ(countedBytes(path, scheme, shape, true), expectedBytes(path, shape.rowCount, shape.colCount));
         }
