@@ -90,18 +90,23 @@ std::ptrdiff_t plainStep(AbsorptionScheme scheme, const StepArguments& a, bool s
 
 // Sixteen columns at a time in vector lanes. The off-diagonals are constant,
 // so the pivots may stop the recurrence once it repeats (factorUniform).
-std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, const StepArguments& a, bool solveColumns) {
+std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, SweepPlace place, const StepArguments& a,
+                         bool solveColumns) {
     const std::ptrdiff_t n = a.rowCount - 2;
-    const std::ptrdiff_t groupWidth = path == AbsorptionPath::lanes256 ? lanes256GroupWidth : lanes128GroupWidth;
+    const bool wide = path == AbsorptionPath::lanes256;
+    const std::ptrdiff_t groupWidth = wide ? lanes256GroupWidth : lanes128GroupWidth;
+    const std::ptrdiff_t sweepRowWidth = laneGroupWidth(a.colCount - 1, groupWidth, wide ? 4 : 2);
+    const bool inArray = place == SweepPlace::array || (place == SweepPlace::bySize && n <= laneSweepLimit / sweepRowWidth);
+    const std::ptrdiff_t sweepLength = inArray ? n * sweepRowWidth : 0;
     const auto size = [](std::ptrdiff_t doubles) { return static_cast<std::size_t>(doubles); };
     WorkMemory memory({size(n), size(n), size(n), size(a.rowCount), size(laneStagingRows * groupWidth),
-                       size(n * groupWidth)});
+                       size(sweepLength)});
     double* const lower = memory.carve(size(n));
     double* const pivot = memory.carve(size(n));
     double* const upper = memory.carve(size(n));
     double* const padding = memory.carve(size(a.rowCount));
     double* const staging = memory.carve(size(laneStagingRows * groupWidth));
-    double* const laneSweep = memory.carve(size(n * groupWidth));
+    double* const laneSweep = sweepLength == 0 ? nullptr : memory.carve(size(sweepLength));
 
     const SchemeCoefficients k = coefficientsOf(scheme, absorptionMeshRatio(a.factorA, a.spacing, a.factorB));
     fillOffDiagonals(n, k.offDiagonal, lower, upper);
@@ -128,39 +133,55 @@ std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, const Ste
     return filledFrom;
 }
 
-std::ptrdiff_t runStep(AbsorptionPath path, AbsorptionScheme scheme, const StepArguments& a, bool solveColumns) {
+std::ptrdiff_t runStep(AbsorptionPath path, AbsorptionScheme scheme, SweepPlace place, const StepArguments& a,
+                       bool solveColumns) {
     if (!absorptionPathAvailable(path)) path = AbsorptionPath::plain;
     if (path == AbsorptionPath::plain) return plainStep(scheme, a, solveColumns);
-    return lanesStep(path, scheme, a, solveColumns);
+    return lanesStep(path, scheme, place, a, solveColumns);
 }
 
 }  // namespace
 
-void absorptionStepOn(AbsorptionPath path, AbsorptionScheme scheme, const std::int32_t* rowCount,
+void absorptionStepOn(AbsorptionPath path, AbsorptionScheme scheme, SweepPlace place, const std::int32_t* rowCount,
                       const std::int32_t* colCount, const double* factorA, const double* spacing,
                       const double* factorB, double* field) {
     const StepArguments a{*rowCount, *colCount, *factorA, *spacing, *factorB, field};
-    if (!hasUnknowns(*rowCount, *colCount)) return;
-    runStep(path, scheme, a, true);
+    if (!hasUnknowns(a.rowCount, a.colCount)) return;
+    runStep(path, scheme, place, a, true);
+}
+
+void absorptionStepOn(AbsorptionPath path, AbsorptionScheme scheme, const std::int32_t* rowCount,
+                      const std::int32_t* colCount, const double* factorA, const double* spacing,
+                      const double* factorB, double* field) {
+    absorptionStepOn(path, scheme, SweepPlace::bySize, rowCount, colCount, factorA, spacing, factorB, field);
 }
 
 std::ptrdiff_t absorptionSetUpOn(AbsorptionPath path, AbsorptionScheme scheme, std::int32_t rowCount,
                                  std::int32_t colCount, double factorA, double spacing, double factorB) {
     if (!hasUnknowns(rowCount, colCount)) return 0;
-    return runStep(path, scheme, {rowCount, colCount, factorA, spacing, factorB, nullptr}, false);
+    return runStep(path, scheme, SweepPlace::bySize, {rowCount, colCount, factorA, spacing, factorB, nullptr}, false);
+}
+
+// Each parameter is read once, here: the field may share storage with them.
+static void absorptionRoutine(AbsorptionScheme scheme, const std::int32_t* rowCount, const std::int32_t* colCount,
+                       const double* factorA, const double* spacing, const double* factorB, double* field) {
+    const std::int32_t rows = *rowCount;
+    const std::int32_t cols = *colCount;
+    const double a = *factorA;
+    const double h = *spacing;
+    const double b = *factorB;
+    absorptionStepOn(absorptionPathFor(rows, cols), scheme, &rows, &cols, &a, &h, &b, field);
 }
 
 void absorptionImplicitStep(const std::int32_t* rowCount, const std::int32_t* colCount, const double* factorA,
                             const double* spacing, const double* factorB, double* field) {
-    absorptionStepOn(fastestAbsorptionPath(), AbsorptionScheme::implicit, rowCount, colCount, factorA, spacing,
-                     factorB, field);
+    absorptionRoutine(AbsorptionScheme::implicit, rowCount, colCount, factorA, spacing, factorB, field);
 }
 
 void absorptionCrankNicolsonStep(const std::int32_t* rowCount, const std::int32_t* colCount,
                                  const double* factorA, const double* spacing, const double* factorB,
                                  double* field) {
-    absorptionStepOn(fastestAbsorptionPath(), AbsorptionScheme::crankNicolson, rowCount, colCount, factorA,
-                     spacing, factorB, field);
+    absorptionRoutine(AbsorptionScheme::crankNicolson, rowCount, colCount, factorA, spacing, factorB, field);
 }
 
 }  // namespace beamstep

@@ -19,12 +19,29 @@ enum class AbsorptionScheme { implicit, crankNicolson };
 // kernels choose. Asked on every call (a few instructions), so nothing is kept.
 AbsorptionPath fastestAbsorptionPath();
 
+// The path the kernel routines take for a shape: the fastest one, at every
+// shape. Even a single column, one chain of dependent divisions that lanes
+// across columns cannot shorten, gains from the lanes path's settled pivots
+// and smaller work memory (about 1.2x at 2^24 x 2).
+AbsorptionPath absorptionPathFor(std::int32_t rowCount, std::int32_t colCount);
+
 // Whether this build has the path and this CPU can run it.
 bool absorptionPathAvailable(AbsorptionPath path);
 
 // The step of `scheme` on `path` (the plain path if that one is not available),
 // with the arguments of the kernel routines.
 void absorptionStepOn(AbsorptionPath path, AbsorptionScheme scheme, const std::int32_t* rowCount,
+                      const std::int32_t* colCount, const double* factorA, const double* spacing,
+                      const double* factorB, double* field);
+
+// Where a lanes path keeps the forward sweep between the passes: in a sweep
+// array unless that would pass laneSweepLimit (the kernels' choice), or
+// forced either way, so that tests reach both on small fields.
+enum class SweepPlace { bySize, array, field };
+
+// absorptionStepOn with the sweep kept where `place` says (the plain path
+// ignores it).
+void absorptionStepOn(AbsorptionPath path, AbsorptionScheme scheme, SweepPlace place, const std::int32_t* rowCount,
                       const std::int32_t* colCount, const double* factorA, const double* spacing,
                       const double* factorB, double* field);
 

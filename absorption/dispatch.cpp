@@ -43,4 +43,6 @@ AbsorptionPath fastestAbsorptionPath() {
     return AbsorptionPath::plain;
 }
 
+AbsorptionPath absorptionPathFor(std::int32_t, std::int32_t) { return fastestAbsorptionPath(); }
+
 }  // namespace beamstep

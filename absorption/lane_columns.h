@@ -23,6 +23,17 @@ constexpr int lanes256Vectors = 4;  // 4 doubles a vector: 16 columns a group
 constexpr std::ptrdiff_t lanes128GroupWidth = lanes128Vectors * 2;
 constexpr std::ptrdiff_t lanes256GroupWidth = lanes256Vectors * 4;
 
+// The lanes of the widest group a call solves: 16, or fewer columns
+// rounded up to whole vectors of `width` lanes.
+constexpr std::ptrdiff_t laneGroupWidth(std::ptrdiff_t columnCount, std::ptrdiff_t groupWidth, std::ptrdiff_t width) {
+    return columnCount >= groupWidth ? groupWidth : (columnCount + width - 1) / width * width;
+}
+
+// A sweep array of up to this many doubles per call (8 MiB: the array and
+// its columns of the field stay in a shared last-level cache); beyond it the
+// sweep is kept in the field.
+constexpr std::ptrdiff_t laneSweepLimit = std::ptrdiff_t{1} << 20;
+
 // One call's factored matrix and the columns to solve with it.
 struct LaneColumns {
     std::ptrdiff_t n;            // unknowns per column: rows 1 .. n
@@ -35,7 +46,8 @@ struct LaneColumns {
     bool crankNicolson;          // right-hand side: (side*F(k) + centre*F(k+1)) + side*F(k+2), else F(k+1)
     double side;
     double centre;
-    double* laneSweep;           // n * group width doubles: the forward sweep, row-major by lane
+    double* laneSweep;           // n * laneGroupWidth(columnCount) doubles, the forward sweep row by row;
+                                 // or null: the sweep is kept in the field (tall fields)
     double* staging;             // laneStagingRows * group width doubles
     double* padding;             // rowCount doubles, zero: read and written by the unused lanes of the last group
 };

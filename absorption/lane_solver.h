@@ -23,19 +23,30 @@
 #error "define BEAMSTEP_LANE_TARGET before including lane_solver.h"
 #endif
 
+// The helpers of one group's solve are forced inline: each is called with
+// constant arguments from the unrolled blocks, and out of line the compiler
+// gives up those constants (and most of the speed) once the solver has
+// several instantiations.
+#define BEAMSTEP_LANE_INLINE inline __attribute__((always_inline))
+
 namespace beamstep {
 namespace {
 
 // Where the group's columns are: a whole group of the field lies at one
 // stride, so its addresses need no table; the last, padded group lists them.
+// wholeVectors: the vectors whose lanes are all columns of the field (the
+// others mix columns and padding).
 struct StridedColumns {
     double* first;
     std::ptrdiff_t stride;
     double* operator[](int lane) const { return first + lane * stride; }
+    static constexpr int wholeVectors() { return 1 << 30; }
 };
 struct ListedColumns {
     double* const* columns;
+    int whole;
     double* operator[](int lane) const { return columns[lane]; }
+    int wholeVectors() const { return whole; }
 };
 
 // Staging rows [0, count) receive field rows [fieldRow, fieldRow + count) of
@@ -91,7 +102,7 @@ inline std::ptrdiff_t rowsToLine(const double* row, std::ptrdiff_t block) {
 // carried over from the block before); the products of rows k and k+1 are
 // added first.
 template <class Lanes, int G, bool crankNicolson>
-BEAMSTEP_LANE_TARGET inline typename Lanes::Vector rightHandSide(const double* rowAt, typename Lanes::Vector side,
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE typename Lanes::Vector rightHandSide(const double* rowAt, typename Lanes::Vector side,
                                                                  typename Lanes::Vector centre) {
     if constexpr (crankNicolson)
         return (side * Lanes::load(rowAt) + centre * Lanes::load(rowAt + G)) + side * Lanes::load(rowAt + 2 * G);
@@ -103,7 +114,7 @@ BEAMSTEP_LANE_TARGET inline typename Lanes::Vector rightHandSide(const double* r
 // staging block: one transpose of W rows of W columns. Pieces are numbered
 // column quartet first, so that consecutive pieces reuse the same lines.
 template <class Lanes, int V, class Columns>
-BEAMSTEP_LANE_TARGET inline void stagePiece(const Columns& columns, std::ptrdiff_t fieldRow, double* rows, int piece) {
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void stagePiece(const Columns& columns, std::ptrdiff_t fieldRow, double* rows, int piece) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
     constexpr int perQuartet = static_cast<int>(laneBlockRows) / W;
@@ -116,7 +127,7 @@ BEAMSTEP_LANE_TARGET inline void stagePiece(const Columns& columns, std::ptrdiff
 }
 
 template <class Lanes, int V, class Columns>
-BEAMSTEP_LANE_TARGET inline void unstagePiece(const double* rows, const Columns& columns, std::ptrdiff_t fieldRow,
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void unstagePiece(const double* rows, const Columns& columns, std::ptrdiff_t fieldRow,
                                               int piece) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
@@ -129,48 +140,94 @@ BEAMSTEP_LANE_TARGET inline void unstagePiece(const double* rows, const Columns&
     for (int l = 0; l < W; ++l) Lanes::store(columns[s * W + l] + fieldRow + r, v[l]);
 }
 
-// One row of the forward sweep over the group's V vectors: k >= 1.
-template <class Lanes, int V, bool crankNicolson>
-BEAMSTEP_LANE_TARGET inline void sweepRow(const LaneColumns& p, std::ptrdiff_t k, const double* staged, double* sweepRow,
-                                          typename Lanes::Vector* x, typename Lanes::Vector side,
-                                          typename Lanes::Vector centre) {
+// Where the forward sweep waits for the back substitution. In a sweep
+// array (`rows`, G doubles a row) when the caller gave one; otherwise in
+// the field itself, in the rows of the block it belongs to (field rows
+// a .. a+count-1 of the group's columns), whose old values are staged by
+// then. There row i of vector s goes, as it is, to rows a + W*(i/W) .. of
+// column W*s + i%W, so a block of W rows fills exactly the W columns of its
+// vector, with no shuffle. Rows past the last whole W, and the vector of a
+// last group that mixes columns and padding, keep each lane in its own
+// column instead.
+template <class Lanes, int V, bool inField, class Columns>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void keepSweep(const Columns& columns, double* rows, std::ptrdiff_t a,
+                                           std::ptrdiff_t quadRows, std::ptrdiff_t i, int s,
+                                           typename Lanes::Vector x) {
+    constexpr int W = Lanes::width;
+    if constexpr (!inField) {
+        Lanes::store(rows + (a - 1 + i) * (V * W) + s * W, x);
+    } else if (i < quadRows && s < columns.wholeVectors()) {
+        Lanes::store(columns[s * W + static_cast<int>(i % W)] + a + i / W * W, x);
+    } else {
+        for (int l = 0; l < W; ++l) columns[s * W + l][a + i] = x[l];
+    }
+}
+
+template <class Lanes, int V, bool inField, class Columns>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE typename Lanes::Vector fetchSweep(const Columns& columns, const double* rows,
+                                                              std::ptrdiff_t a, std::ptrdiff_t quadRows,
+                                                              std::ptrdiff_t i, int s) {
+    constexpr int W = Lanes::width;
+    if constexpr (!inField) {
+        return Lanes::load(rows + (a - 1 + i) * (V * W) + s * W);
+    } else if (i < quadRows && s < columns.wholeVectors()) {
+        return Lanes::load(columns[s * W + static_cast<int>(i % W)] + a + i / W * W);
+    } else {
+        typename Lanes::Vector x;
+        for (int l = 0; l < W; ++l) x[l] = columns[s * W + l][a + i];
+        return x;
+    }
+}
+
+// One row of the forward sweep over the group's V vectors: k >= 1, row i of
+// the block whose field rows start at a.
+template <class Lanes, int V, bool crankNicolson, bool inField, class Columns>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void sweepRow(const LaneColumns& p, const Columns& columns, std::ptrdiff_t a,
+                                          std::ptrdiff_t quadRows, std::ptrdiff_t k, std::ptrdiff_t i,
+                                          const double* staged, typename Lanes::Vector* x,
+                                          typename Lanes::Vector side, typename Lanes::Vector centre) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
     const typename Lanes::Vector lower = Lanes::broadcast(p.lower[k]);
     const typename Lanes::Vector pivot = Lanes::broadcast(p.pivot[k]);
     for (int s = 0; s < V; ++s) {
         x[s] = (rightHandSide<Lanes, G, crankNicolson>(staged + s * W, side, centre) - lower * x[s]) / pivot;
-        Lanes::store(sweepRow + s * W, x[s]);
+        keepSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, i, s, x[s]);
     }
 }
 
 // One row of the back substitution over the group's V vectors: k <= n-2.
-template <class Lanes, int V>
-BEAMSTEP_LANE_TARGET inline void substituteRow(const LaneColumns& p, std::ptrdiff_t k, const double* sweepRow,
+template <class Lanes, int V, bool inField, class Columns>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void substituteRow(const LaneColumns& p, const Columns& columns, std::ptrdiff_t a,
+                                               std::ptrdiff_t quadRows, std::ptrdiff_t k, std::ptrdiff_t i,
                                                double* solved, typename Lanes::Vector* x) {
     constexpr int W = Lanes::width;
     const typename Lanes::Vector upper = Lanes::broadcast(p.upper[k]);
     const typename Lanes::Vector pivot = Lanes::broadcast(p.pivot[k]);
     for (int s = 0; s < V; ++s) {
-        x[s] = Lanes::load(sweepRow + s * W) - (x[s] * upper) / pivot;
+        x[s] = fetchSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, i, s) - (x[s] * upper) / pivot;
         Lanes::store(solved + s * W, x[s]);
     }
 }
 
-// Solves the G columns of one group: forward sweep into laneSweep, then the
-// back substitution into the field. Per lane the arithmetic is the plain
-// solve's: sweep[0] = rhs[0]/pivot[0], sweep[k] = (rhs[k] - lower[k]*sweep[k-1])/pivot[k],
+// Solves the G columns of one group: the forward sweep, kept in the field
+// (keepSweep), then the back substitution, which overwrites it with the
+// solution. Per lane the arithmetic is the plain solve's:
+// sweep[0] = rhs[0]/pivot[0], sweep[k] = (rhs[k] - lower[k]*sweep[k-1])/pivot[k],
 // x[n-1] = sweep[n-1], x[k] = sweep[k] - (x[k+1]*upper[k])/pivot[k].
 //
-// The rows go in blocks of B that start on a cache line of the first column
-// (all columns share its alignment when rowCount is a multiple of 8, the case
-// where they also share cache sets), so each block moves whole lines; the
-// first block takes the rows up to the first line boundary. The forward pass
-// aligns the rows it reads, the back pass those it writes. The moves of the
+// The rows go in blocks of B unknowns that start on a cache line of the
+// first column (all columns share its alignment when rowCount is a multiple
+// of 8, the case where they also share cache sets); the first block takes
+// the rows up to the first line boundary. The back pass aligns the rows it
+// writes; so does the forward pass when the sweep is kept in the field,
+// where a block's sweep goes into the field rows of its own unknowns (for
+// Crank-Nicolson the two old rows the next block still needs are carried
+// over in staging by then); with a sweep array it aligns the rows it reads. The moves of the
 // next block (forward) or of the block just solved (backward) are spread
 // over the rows being solved, one piece after each row, so that they run
 // while the divisions of that row are in flight.
-template <class Lanes, int V, bool crankNicolson, class Columns>
+template <class Lanes, int V, bool crankNicolson, bool inField, class Columns>
 BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& columns) {
     using Vector = typename Lanes::Vector;
     constexpr int W = Lanes::width;
@@ -182,15 +239,18 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
     constexpr std::ptrdiff_t lead = crankNicolson ? 2 : 0;  // carried rows ahead of a block
     constexpr std::ptrdiff_t firstFieldRow = crankNicolson ? 2 : 1;
     const std::ptrdiff_t n = p.n;
-    double* const sweep = p.laneSweep;
     double* const buffers[2] = {p.staging, p.staging + (B + 2) * G};
     const Vector side = Lanes::broadcast(p.side);
     const Vector centre = Lanes::broadcast(p.centre);
     Vector x[V] = {};
 
-    const std::ptrdiff_t firstBlock = rowsToLine(columns[0] + firstFieldRow, B);
-    const auto blockEnd = [n, firstBlock](std::ptrdiff_t start) {
-        const std::ptrdiff_t end = start == 0 ? firstBlock : start + B;
+    // A sweep kept in the field needs the same blocks in both passes; with a
+    // sweep array the forward pass aligns the rows it reads instead (for
+    // Crank-Nicolson one row further down).
+    const std::ptrdiff_t firstBlock = rowsToLine(columns[0] + 1, B);
+    const std::ptrdiff_t firstForwardBlock = rowsToLine(columns[0] + (inField ? 1 : firstFieldRow), B);
+    const auto blockEnd = [n, firstForwardBlock](std::ptrdiff_t start) {
+        const std::ptrdiff_t end = start == 0 ? firstForwardBlock : start + B;
         return end < n ? end : n;
     };
     int current = 0;
@@ -200,6 +260,8 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
         const std::ptrdiff_t end = blockEnd(k0);
         const std::ptrdiff_t count = end - k0;
         const std::ptrdiff_t nextCount = end < n ? blockEnd(end) - end : 0;
+        const std::ptrdiff_t a = k0 + 1;
+        const std::ptrdiff_t quadRows = count / W * W;
         double* const here = buffers[current];
         double* const next = buffers[current ^ 1];
         double* const nextRows = next + lead * G;
@@ -212,7 +274,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
             const Vector pivot = Lanes::broadcast(p.pivot[0]);
             for (int s = 0; s < V; ++s) {
                 x[s] = rightHandSide<Lanes, G, crankNicolson>(here + s * W, side, centre) / pivot;
-                Lanes::store(sweep + s * W, x[s]);
+                keepSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, 0, s, x[s]);
             }
             if (interleave)
                 for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
@@ -223,7 +285,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
             // The common block, unrolled so that every piece's place is a constant.
 #pragma GCC unroll 8
             for (int row = 0; row < static_cast<int>(B); ++row) {
-                sweepRow<Lanes, V, crankNicolson>(p, k0 + row, here + row * G, sweep + (k0 + row) * G, x, side, centre);
+                sweepRow<Lanes, V, crankNicolson, inField>(p, columns, a, B, k0 + row, row, here + row * G, x, side, centre);
                 for (int j = 0; j < piecesPerRow; ++j)
                     if (row * piecesPerRow + j < pieces)
                         stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, row * piecesPerRow + j);
@@ -232,8 +294,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
             i = count;
         }
         for (; i < count; ++i) {
-            const std::ptrdiff_t k = k0 + i;
-            sweepRow<Lanes, V, crankNicolson>(p, k, here + i * G, sweep + k * G, x, side, centre);
+            sweepRow<Lanes, V, crankNicolson, inField>(p, columns, a, quadRows, k0 + i, i, here + i * G, x, side, centre);
             if (interleave)
                 for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
                     stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, piece);
@@ -247,15 +308,17 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
         current ^= 1;
     }
 
-    // Backward: each block's solutions wait in staging while the block above
-    // is solved, and are moved out piece by piece meanwhile.
-    const std::ptrdiff_t firstBackBlock = rowsToLine(columns[0] + 1, B);
+    // Backward, block by block from the last: the sweep is read back from
+    // the block's own rows, and its solutions wait in staging while the
+    // block above is solved, and are moved out piece by piece meanwhile.
     std::ptrdiff_t pendingK0 = 0;
     std::ptrdiff_t pendingCount = 0;
     bool lastRow = true;
     for (std::ptrdiff_t end = n; end > 0;) {
-        const std::ptrdiff_t k0 = end <= firstBackBlock ? 0 : firstBackBlock + (end - firstBackBlock - 1) / B * B;
+        const std::ptrdiff_t k0 = end <= firstBlock ? 0 : firstBlock + (end - firstBlock - 1) / B * B;
         const std::ptrdiff_t count = end - k0;
+        const std::ptrdiff_t a = k0 + 1;
+        const std::ptrdiff_t quadRows = count / W * W;
         double* const here = buffers[current];
         const double* const pending = buffers[current ^ 1];
         const bool interleave = pendingCount == B;
@@ -263,7 +326,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
         std::ptrdiff_t i = count - 1;
         if (lastRow) {
             for (int s = 0; s < V; ++s) {
-                x[s] = Lanes::load(sweep + (n - 1) * G + s * W);
+                x[s] = fetchSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, i, s);
                 Lanes::store(here + i * G + s * W, x[s]);
             }
             --i;
@@ -272,7 +335,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
         if (interleave && count == B && i == count - 1) {
 #pragma GCC unroll 8
             for (int row = static_cast<int>(B) - 1; row >= 0; --row) {
-                substituteRow<Lanes, V>(p, k0 + row, sweep + (k0 + row) * G, here + row * G, x);
+                substituteRow<Lanes, V, inField>(p, columns, a, B, k0 + row, row, here + row * G, x);
                 const int done = static_cast<int>(B) - 1 - row;
                 for (int j = 0; j < piecesPerRow; ++j)
                     if (done * piecesPerRow + j < pieces)
@@ -282,8 +345,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
             i = -1;
         }
         for (; i >= 0; --i) {
-            const std::ptrdiff_t k = k0 + i;
-            substituteRow<Lanes, V>(p, k, sweep + k * G, here + i * G, x);
+            substituteRow<Lanes, V, inField>(p, columns, a, quadRows, k0 + i, i, here + i * G, x);
             if (interleave)
                 for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
                     unstagePiece<Lanes, V, Columns>(pending, columns, pendingK0 + 1, piece);
@@ -303,27 +365,38 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
 
 // The last group, of fewer than G columns, as the narrowest group of whole
 // vectors that holds them; its unused lanes read and write `padding`.
-template <class Lanes, int V, bool crankNicolson>
-BEAMSTEP_LANE_TARGET void solveNarrowGroup(const LaneColumns& p, double* const* columns, int vectors) {
+template <class Lanes, int V, bool crankNicolson, bool inField>
+BEAMSTEP_LANE_TARGET void solveNarrowGroup(const LaneColumns& p, const ListedColumns& columns, int vectors) {
     if constexpr (V > 1) {
-        if (vectors < V) return solveNarrowGroup<Lanes, V - 1, crankNicolson>(p, columns, vectors);
+        if (vectors < V) return solveNarrowGroup<Lanes, V - 1, crankNicolson, inField>(p, columns, vectors);
     }
-    solveGroup<Lanes, V, crankNicolson>(p, ListedColumns{columns});
+    solveGroup<Lanes, V, crankNicolson, inField>(p, columns);
 }
 
-template <class Lanes, int V, bool crankNicolson>
-BEAMSTEP_LANE_TARGET void solveAllColumns(const LaneColumns& p) {
+template <class Lanes, int V, bool crankNicolson, bool inField>
+BEAMSTEP_LANE_TARGET void solveColumnsKeptIn(const LaneColumns& p) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
     std::ptrdiff_t j0 = 0;
     for (; j0 + G <= p.columnCount; j0 += G)
-        solveGroup<Lanes, V, crankNicolson>(p, StridedColumns{p.field + j0 * p.rowCount, p.rowCount});
+        solveGroup<Lanes, V, crankNicolson, inField>(p, StridedColumns{p.field + j0 * p.rowCount, p.rowCount});
     const std::ptrdiff_t left = p.columnCount - j0;
     if (left == 0) return;
     double* columns[G];
     for (int l = 0; l < G; ++l) columns[l] = l < left ? p.field + (j0 + l) * p.rowCount : p.padding;
-    solveNarrowGroup<Lanes, V, crankNicolson>(p, columns, static_cast<int>((left + W - 1) / W));
+    solveNarrowGroup<Lanes, V, crankNicolson, inField>(p, ListedColumns{columns, static_cast<int>(left / W)},
+                                                       static_cast<int>((left + W - 1) / W));
+}
+
+template <class Lanes, int V, bool crankNicolson>
+BEAMSTEP_LANE_TARGET void solveAllColumns(const LaneColumns& p) {
+    if (p.laneSweep == nullptr)
+        solveColumnsKeptIn<Lanes, V, crankNicolson, true>(p);
+    else
+        solveColumnsKeptIn<Lanes, V, crankNicolson, false>(p);
 }
 
 }  // namespace
 }  // namespace beamstep
+
+#undef BEAMSTEP_LANE_INLINE

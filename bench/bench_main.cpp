@@ -1,6 +1,8 @@
 // beamstep_bench: runs the benchmarks, then prints one table of medians and
 // ratios, all from this run. Flags are Google Benchmark's, plus --smoke (one
-// iteration of everything on a small shape, to prove the benchmarks work).
+// iteration of everything on a small shape, to prove the benchmarks work) and
+// --shapes=RxC,RxC,... (these shapes instead of the usual ones; a shape
+// written RxC-subnormal has subnormal tails).
 //
 //   taskset -c 3 build/bench/bench/beamstep_bench --benchmark_repetitions=5
 #include "absorption/absorption_paths.h"
@@ -9,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -30,6 +33,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "cv") {
+                spreads_[run.run_name.function_name] = run.real_accumulated_time;
+                continue;
+            }
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type == Run::RT_Aggregate && !median) continue;
             const std::string name = run.run_name.function_name;
@@ -48,8 +55,15 @@ public:
         return it == medians_.end() ? nullptr : &it->second;
     }
 
+    // The coefficient of variation of a benchmark's repetitions, or -1.
+    double spread(const std::string& name) const {
+        const auto it = spreads_.find(name);
+        return it == spreads_.end() ? -1 : it->second;
+    }
+
 private:
     std::map<std::string, Measurement> medians_;
+    std::map<std::string, double> spreads_;
 };
 
 // Cycles per unknown: the time per unknown at the clock read just after
@@ -84,8 +98,8 @@ void printSummary(const SummaryReporter& r, const std::vector<Shape>& shapes) {
                 "Medians of this run; an unknown is one interior field value solved for; ratios are of cycles.\n\n",
                 1e-9 / clock->secondsPerUnknown, cycles(absorptionFloor), cycles(*divider), cycles(*chain));
     std::printf("| module | shape | ns/unknown | cycles/unknown | × floor | plain ÷ kernel | LAPACK ÷ kernel | "
-                "set-up %% of call | work MiB | field MiB |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+                "set-up %% of call | work MiB | field MiB | spread %% |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const char* module : {"Mullrok", "Mullotane", "Orberok", "Orbetane"}) {
         const bool absorption = module[0] == 'M';
         for (const Shape& shape : shapes) {
@@ -99,13 +113,16 @@ void printSummary(const SummaryReporter& r, const std::vector<Shape>& shapes) {
                 std::snprintf(setUpShare, sizeof setUpShare, "%.2f",
                               100.0 * cycles(*setUp) / cycles(*kernel));
             const auto work = kernel->counters.find("workBytes");
-            std::printf("| %s | %s | %.3f | %.2f | %s | %s | %s | %s | %s | %s |\n", module, label.c_str(),
+            const double spread = r.spread(base + "kernel/" + label);
+            char spreadText[32] = "-";
+            if (spread >= 0) std::snprintf(spreadText, sizeof spreadText, "%.1f", 100.0 * spread);
+            std::printf("| %s | %s | %.3f | %.2f | %s | %s | %s | %s | %s | %s | %s |\n", module, label.c_str(),
                         kernel->secondsPerUnknown * 1e9, cycles(*kernel),
                         ratio(kernel, absorption ? &absorptionFloor : chain).c_str(),
                         ratio(r.find(base + "plain/" + label), kernel).c_str(),
                         absorption ? ratio(r.find(base + "lapack/" + label), kernel).c_str() : "-", setUpShare,
                         work == kernel->counters.end() ? "-" : megabytes(work->second).c_str(),
-                        megabytes(kernel->counters.at("fieldBytes")).c_str());
+                        megabytes(kernel->counters.at("fieldBytes")).c_str(), spreadText);
         }
     }
 
@@ -140,23 +157,65 @@ void printSummary(const SummaryReporter& r, const std::vector<Shape>& shapes) {
     }
 }
 
+// The shapes of the README table: the three sizes users pick, each beside
+// its rowCount + 4 neighbour (a power-of-two rowCount puts every column of a
+// group at the same offset modulo 4 KiB); subnormal tails; tall fields of
+// 128 MiB (and 256 MiB for one column) that must keep the speed of the
+// square one; and odd widths, whose last group is partly empty.
+std::vector<Shape> usualShapes() {
+    return {{512, 64, false},     {516, 64, false},     {4096, 256, false},  {4100, 256, false},
+            {16384, 1024, false}, {16388, 1024, false}, {4096, 256, true},   {65536, 256, false},
+            {262144, 64, false},  {1048576, 16, false}, {16777216, 2, false}, {1048576, 3, false},
+            {1048576, 5, false},  {1048576, 17, false}};
+}
+
+bool parseShapes(const char* text, std::vector<Shape>& shapes) {
+    std::vector<Shape> parsed;
+    const char* at = text;
+    while (*at != '\0') {
+        char* end = nullptr;
+        const long rows = std::strtol(at, &end, 10);
+        if (end == at || *end != 'x') return false;
+        at = end + 1;
+        const long cols = std::strtol(at, &end, 10);
+        if (end == at || rows < 1 || cols < 1 || rows > 2147483647L || cols > 2147483647L) return false;
+        at = end;
+        bool subnormal = false;
+        if (std::strncmp(at, "-subnormal", 10) == 0) {
+            subnormal = true;
+            at += 10;
+        }
+        parsed.push_back({static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols), subnormal});
+        if (*at == ',') ++at;
+        else if (*at != '\0') return false;
+    }
+    if (parsed.empty()) return false;
+    shapes = parsed;
+    return true;
+}
+
 }  // namespace
 }  // namespace beamstep::bench
 
 int main(int argc, char** argv) {
     using beamstep::bench::Shape;
     bool smoke = false;
+    std::vector<Shape> shapes = beamstep::bench::usualShapes();
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--smoke") == 0)
+        if (std::strcmp(argv[i], "--smoke") == 0) {
             smoke = true;
-        else
+            shapes = {{34, 7, false}, {34, 7, true}};
+        } else if (std::strncmp(argv[i], "--shapes=", 9) == 0) {
+            if (!beamstep::bench::parseShapes(argv[i] + 9, shapes)) {
+                std::fprintf(stderr, "bad --shapes list: %s\n", argv[i] + 9);
+                return 1;
+            }
+        } else {
             argv[kept++] = argv[i];
+        }
     }
     argc = kept;
-    const std::vector<Shape> shapes =
-        smoke ? std::vector<Shape>{{34, 7, false}, {34, 7, true}}
-              : std::vector<Shape>{{512, 64, false}, {4096, 256, false}, {16384, 1024, false}, {4096, 256, true}};
     beamstep::bench::registerKernelBenchmarks(shapes, smoke);
     beamstep::bench::registerNonlinearBenchmarks(shapes, smoke);
     benchmark::Initialize(&argc, argv);

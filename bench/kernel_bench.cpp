@@ -170,6 +170,15 @@ void registerKernelBenchmarks(const std::vector<Shape>& shapes, bool once) {
                              absorptionCall(AbsorptionPath::plain, scheme, r, c, f);
                          },
                          true, once);
+            // The fastest lanes path with its sweep kept in the field at any
+            // size (the kernels do so for tall fields only).
+            registerStep(base + "infield/" + label, shape, absorptionUnknowns,
+                         [scheme](std::int32_t r, std::int32_t c, double* f) {
+                             const double a = absorptionFactorA, h = absorptionSpacing, b = absorptionFactorB;
+                             absorptionStepOn(fastestAbsorptionPath(), scheme, SweepPlace::field, &r, &c, &a, &h, &b,
+                                              f);
+                         },
+                         false, once);
             if (absorptionPathAvailable(AbsorptionPath::lanes128) &&
                 fastestAbsorptionPath() != AbsorptionPath::lanes128)
                 registerStep(base + "lanes128/" + label, shape, absorptionUnknowns,
@@ -187,7 +196,7 @@ void registerKernelBenchmarks(const std::vector<Shape>& shapes, bool once) {
             const std::int32_t colCount = shape.colCount;
             registerSetUp(base + "setup/" + label, absorptionUnknowns,
                           [scheme, rowCount, colCount] {
-                              benchmark::DoNotOptimize(absorptionSetUpOn(fastestAbsorptionPath(), scheme, rowCount,
+                              benchmark::DoNotOptimize(absorptionSetUpOn(absorptionPathFor(rowCount, colCount), scheme, rowCount,
                                                                          colCount, absorptionFactorA,
                                                                          absorptionSpacing, absorptionFactorB));
                           },

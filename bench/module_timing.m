@@ -8,16 +8,28 @@ function module_timing(moduleFolder, shapes)
 %   MATLAB statement (tests/octave/nonlinear_step_reference.m) and per
 %   unknown against Orbetane in the same run.
 %
-%   module_timing(moduleFolder)          shapes 512x64 and 4096x256
+%   module_timing(moduleFolder)          the shapes of the README table: 512x64,
+%                                        4096x256 and 16384x1024, each beside its
+%                                        rowCount + 4 neighbour, tall fields of
+%                                        128 MiB (256 MiB for 2^24x2) and tall
+%                                        fields of odd widths (3, 5, 17 columns)
 %   module_timing(moduleFolder, shapes)  shapes as rows [rowCount colCount]
 %
+%   The diffraction modules are timed up to 16384 rows only: the sparse
+%   version solves one row at a time, which for the tall fields would take
+%   hours. The tall fields need about 1 GB of memory.
+%
 %   moduleFolder holds the built modules (for example build/default/octave).
-%   Each figure is the median of several calls; the difference column is the
-%   largest difference between the two results, a check that both compute
-%   the same step (they agree to rounding, not to the bit).
+%   Each figure is the median of several calls (at least four, each on a
+%   fresh copy of the field); spread is (slowest - fastest) / median of the
+%   module's calls; ns/unknown is the module's time per interior value solved
+%   for; the difference column is the largest difference between the two
+%   results, a check that both compute the same step (they agree to
+%   rounding, not to the bit).
 
     if nargin < 2
-        shapes = [512 64; 4096 256];
+        shapes = [512 64; 516 64; 4096 256; 4100 256; 16384 1024; 16388 1024; ...
+                  65536 256; 262144 64; 1048576 16; 16777216 2; 1048576 3; 1048576 5; 1048576 17];
     end
     addpath(moduleFolder);
     c = 0.5;                                  % absorption: factorA = 0.5, spacing = 1, factorB = 1
@@ -25,15 +37,19 @@ function module_timing(moduleFolder, shapes)
     coefficient.Orberok = 6.25;
     coefficient.Orbetane = 4;
 
-    fprintf('%-10s %-11s %12s %12s %8s %10s\n', 'module', 'shape', 'module ms', 'sparse ms', 'ratio', 'difference');
+    fprintf('%-10s %-13s %12s %9s %12s %8s %10s %10s\n', 'module', 'shape', 'module ms', 'spread %', ...
+            'sparse ms', 'ratio', 'ns/unknown', 'difference');
     orbetanePerUnknown = NaN;
     for s = 1:size(shapes, 1)
         rowCount = shapes(s, 1);
         colCount = shapes(s, 2);
         field = testField(rowCount, colCount);
-        repeats = max(3, min(21, round(2e7 / (rowCount * colCount))));
+        repeats = max(4, min(21, round(2e7 / (rowCount * colCount))));
         for name = {'Mullrok', 'Mullotane', 'Orberok', 'Orbetane'}
             module = name{1};
+            if module(1) == 'O' && rowCount > 16384
+                continue;
+            end
             if module(1) == 'M'
                 moduleCall = @(f) feval(module, int32(rowCount), int32(colCount), c, 1, 1, f);
                 userCall = @(f) absorptionStep(module, f, c);
@@ -42,19 +58,25 @@ function module_timing(moduleFolder, shapes)
                 moduleCall = @(f) feval(module, int32(rowCount), int32(colCount), position, step, k, spacing, f);
                 userCall = @(f) diffractionStep(module, f, position, step, k, spacing);
             end
-            [moduleTime, moduleResult] = timeModule(moduleCall, field, repeats);
+            [moduleTime, moduleResult, spread] = timeModule(moduleCall, field, repeats);
             [userTime, userResult] = timeUser(userCall, field, repeats);
-            fprintf('%-10s %-11s %12.3f %12.3f %8.1f %10.2g\n', module, sprintf('%dx%d', rowCount, colCount), ...
-                    1e3 * moduleTime, 1e3 * userTime, userTime / moduleTime, max(abs(moduleResult(:) - userResult(:))));
+            unknowns = (rowCount - 2) * (colCount - 1);
+            fprintf('%-10s %-13s %12.3f %9.1f %12.3f %8.1f %10.3f %10.2g\n', module, ...
+                    sprintf('%dx%d', rowCount, colCount), 1e3 * moduleTime, 100 * spread, 1e3 * userTime, ...
+                    userTime / moduleTime, 1e9 * moduleTime / unknowns, max(abs(moduleResult(:) - userResult(:))));
             if strcmp(module, 'Orbetane')
-                orbetanePerUnknown = moduleTime / ((rowCount - 2) * (colCount - 1));
+                orbetanePerUnknown = moduleTime / unknowns;
             end
         end
-        [nonlinearTime, referenceTime, difference] = timeNonlinear(field, repeats);
-        perUnknown = nonlinearTime / ((rowCount - 2) * colCount);
-        fprintf('%-10s %-11s %12.3f %12.3f %8.1f %10.2g   %.2f ns per unknown, %.2f x Orbetane''s\n', ...
-                'nonlinear', sprintf('%dx%d', rowCount, colCount), 1e3 * nonlinearTime, 1e3 * referenceTime, ...
-                referenceTime / nonlinearTime, difference, 1e9 * perUnknown, perUnknown / orbetanePerUnknown);
+        % nonlinear_step beside Orbetane, at the shapes where Orbetane is timed.
+        if rowCount <= 16384
+            [nonlinearTime, referenceTime, difference] = timeNonlinear(field, repeats);
+            perUnknown = nonlinearTime / ((rowCount - 2) * colCount);
+            fprintf('%-10s %-13s %12.3f %9s %12.3f %8.1f %10.3f %10.2g   %.2f x Orbetane''s per unknown\n', ...
+                    'nonlinear', sprintf('%dx%d', rowCount, colCount), 1e3 * nonlinearTime, '', ...
+                    1e3 * referenceTime, referenceTime / nonlinearTime, 1e9 * perUnknown, difference, ...
+                    perUnknown / orbetanePerUnknown);
+        end
     end
 
     % The host's own cost per call: the smallest field that has an unknown.
@@ -109,16 +131,17 @@ function field = testField(rowCount, colCount)
     field = exp(-t .^ 2) * exp(-4 * r .^ 2) .* (1 + 0.25 * sin(0.7 * (0:rowCount - 1)' + 1.3 * (0:colCount - 1)));
 end
 
-function [seconds, result] = timeModule(call, field, repeats)
+function [seconds, result, spread] = timeModule(call, field, repeats)
     times = zeros(repeats, 1);
     for i = 1:repeats
         f = field;
-        f(1) = f(1);              % a field of its own: the module writes in place
+        f(1) = f(1);              % a fresh field of its own: the module writes in place
         tic;
         call(f);
         times(i) = toc;
     end
     seconds = median(times);
+    spread = (max(times) - min(times)) / seconds;
     result = f;
 end
 

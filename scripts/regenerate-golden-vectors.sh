@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Regenerates tests/golden/golden_vectors.txt from the plain kernels of a
+# Regenerates tests/golden/golden_vectors.txt and golden_shapes.txt from the plain kernels of a
 # default (no -march) x86-64 build. Run it by hand, only when the kernels'
 # results are meant to change, and commit the new file with the change that
 # explains it: every platform's test run compares against this file.
@@ -16,3 +16,7 @@ out="$BEAMSTEP_ROOT/tests/golden/golden_vectors.txt"
 "$dir/tests/golden/beamstep_generate_golden_vectors" > "$out.new"
 mv "$out.new" "$out"
 log "wrote $out ($(grep -c '^case' "$out") cases); review with git diff before committing"
+shapes="$BEAMSTEP_ROOT/tests/golden/golden_shapes.txt"
+"$dir/tests/golden/beamstep_generate_golden_vectors" --shapes > "$shapes.new"
+mv "$shapes.new" "$shapes"
+log "wrote $shapes ($(grep -c '^case' "$shapes") cases)"

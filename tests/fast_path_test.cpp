@@ -96,30 +96,51 @@ const AbsorptionParameters absorptionParameterTable[] = {
     {"c=-0.5", -0.5, 1.0, 1.0},   {"spacing=0", 1.0, 0.0, 1.0}, {"c=NaN", nan, 1.0, 1.0},
 };
 
+std::string placeName(SweepPlace place) {
+    switch (place) {
+    case SweepPlace::bySize: return "sweep by size";
+    case SweepPlace::array: return "sweep in an array";
+    case SweepPlace::field: return "sweep in the field";
+    }
+    return "?";
+}
+
+// The lanes paths keep the forward sweep in an array or, for tall fields,
+// in the field itself: both, on every shape.
+const SweepPlace bothSweepPlaces[] = {SweepPlace::array, SweepPlace::field};
+
 void expectAbsorptionPathsAgree(AbsorptionScheme scheme, std::int32_t rowCount, std::int32_t colCount,
-                                const AbsorptionParameters& p, FieldKind kind) {
+                                const AbsorptionParameters& p, FieldKind kind,
+                                const std::vector<SweepPlace>& places = {SweepPlace::array, SweepPlace::field}) {
     const std::vector<double> original = makeField(rowCount, colCount, kind, 1000u * rowCount + colCount);
     std::vector<double> reference = original;
     absorptionStepOn(AbsorptionPath::plain, scheme, &rowCount, &colCount, &p.factorA, &p.spacing, &p.factorB,
                      reference.data());
-    for (const AbsorptionPath path : fastAbsorptionPaths()) {
-        std::vector<double> field = original;
-        absorptionStepOn(path, scheme, &rowCount, &colCount, &p.factorA, &p.spacing, &p.factorB, field.data());
-        const std::ptrdiff_t at = firstDifference(reference, field);
-        ASSERT_EQ(at, -1) << pathName(path) << (scheme == AbsorptionScheme::implicit ? " implicit" : " Crank-Nicolson")
-                          << " " << p.name << " rowCount " << rowCount << " colCount " << colCount << ": row "
-                          << at % rowCount << " column " << at / rowCount << " plain " << reference[at] << " fast "
-                          << field[at];
-    }
+    for (const AbsorptionPath path : fastAbsorptionPaths())
+        for (const SweepPlace place : places) {
+            std::vector<double> field = original;
+            absorptionStepOn(path, scheme, place, &rowCount, &colCount, &p.factorA, &p.spacing, &p.factorB,
+                             field.data());
+            const std::ptrdiff_t at = firstDifference(reference, field);
+            ASSERT_EQ(at, -1) << pathName(path) << ", " << placeName(place)
+                              << (scheme == AbsorptionScheme::implicit ? " implicit" : " Crank-Nicolson") << " "
+                              << p.name << " rowCount " << rowCount << " colCount " << colCount << ": row "
+                              << at % rowCount << " column " << at / rowCount << " plain " << reference[at]
+                              << " fast " << field[at];
+        }
 }
 
 const AbsorptionScheme absorptionSchemes[] = {AbsorptionScheme::implicit, AbsorptionScheme::crankNicolson};
 
 // Every count of leftover columns (1 .. 35 columns solved: every remainder of
 // the group of 16 and of the vector width), row counts around the transpose
-// width and the staging block (16 rows), and rowCount = 3.
+// width and the staging block (16 rows), every count of unknowns modulo the
+// block of 8 (the sweep kept in the field goes by whole vectors of rows
+// within a block, the rest lane by lane), powers of two and their + 4
+// neighbours, and rowCount = 3.
 TEST(AbsorptionFastPath, AgreesWithPlainOnEveryShape) {
-    const std::int32_t rowCounts[] = {3, 4, 5, 6, 7, 9, 17, 18, 19, 20, 21, 34, 35, 37, 101};
+    const std::int32_t rowCounts[] = {3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,  14,  16,  17,  18,  19, 20,
+                                      21, 34, 35, 37, 64, 66, 67, 68, 69, 71, 101, 128, 132, 256, 260};
     for (const AbsorptionScheme scheme : absorptionSchemes)
         for (const std::int32_t rowCount : rowCounts)
             for (std::int32_t colCount = 2; colCount <= 36; ++colCount)
@@ -140,7 +161,7 @@ TEST(AbsorptionFastPath, AgreesWithPlainOnSpecialValuesAndParameters) {
 // first column, so where the field starts decides how its rows are cut into
 // blocks: every start within a line, on shapes with several whole groups.
 TEST(AbsorptionFastPath, AgreesWithPlainWhereverTheFieldStarts) {
-    const std::int32_t shapes[][2] = {{26, 70}, {35, 49}, {64, 33}};
+    const std::int32_t shapes[][2] = {{26, 70}, {35, 49}, {64, 33}, {64, 7}, {67, 18}};
     const AbsorptionParameters& p = absorptionParameterTable[0];
     for (const AbsorptionScheme scheme : absorptionSchemes)
         for (const auto& shape : shapes) {
@@ -151,33 +172,64 @@ TEST(AbsorptionFastPath, AgreesWithPlainWhereverTheFieldStarts) {
             absorptionStepOn(AbsorptionPath::plain, scheme, &rowCount, &colCount, &p.factorA, &p.spacing, &p.factorB,
                              reference.data());
             for (const AbsorptionPath path : fastAbsorptionPaths())
-                for (std::size_t offset = 0; offset < 8; ++offset) {
-                    std::vector<double> buffer(original.size() + 8);
-                    std::copy(original.begin(), original.end(), buffer.begin() + offset);
-                    absorptionStepOn(path, scheme, &rowCount, &colCount, &p.factorA, &p.spacing, &p.factorB,
-                                     buffer.data() + offset);
-                    const std::vector<double> field(buffer.begin() + offset, buffer.begin() + offset + original.size());
-                    EXPECT_EQ(firstDifference(reference, field), -1)
-                        << pathName(path) << " offset " << offset << " rowCount " << rowCount << " colCount " << colCount;
-                }
+                for (const SweepPlace place : bothSweepPlaces)
+                    for (std::size_t offset = 0; offset < 8; ++offset) {
+                        std::vector<double> buffer(original.size() + 8);
+                        std::copy(original.begin(), original.end(), buffer.begin() + offset);
+                        absorptionStepOn(path, scheme, place, &rowCount, &colCount, &p.factorA, &p.spacing,
+                                         &p.factorB, buffer.data() + offset);
+                        const std::vector<double> field(buffer.begin() + offset,
+                                                        buffer.begin() + offset + original.size());
+                        EXPECT_EQ(firstDifference(reference, field), -1)
+                            << pathName(path) << ", " << placeName(place) << " offset " << offset << " rowCount "
+                            << rowCount << " colCount " << colCount;
+                    }
         }
 }
 
+// Tall fields: one column, and two, three, 16 and 17 columns, whose sweep does not fit the array of
+// small fields; with the sweep kept either way.
+TEST(AbsorptionFastPath, AgreesWithPlainOnTallFields) {
+    const std::int32_t shapes[][2] = {{5000, 2}, {5001, 3}, {4099, 4}, {3003, 17}, {3000, 18}};
+    for (const AbsorptionScheme scheme : absorptionSchemes)
+        for (const auto& shape : shapes)
+            for (const FieldKind kind : {FieldKind::ordinary, FieldKind::subnormalTails})
+                expectAbsorptionPathsAgree(scheme, shape[0], shape[1], absorptionParameterTable[4], kind);
+}
+
+// The kernels keep the sweep in an array up to laneSweepLimit doubles
+// (rows of unknowns times the group's lanes, 16 or fewer columns rounded up
+// to whole vectors), in the field beyond: on each side of that limit for a
+// whole group, a narrow one and, where 256-bit lanes run, two vectors.
+TEST(AbsorptionFastPath, AgreesWithPlainOnEachSideOfTheSweepArrayLimit) {
+    const std::int32_t shapes[][2] = {{65538, 17}, {65539, 17}, {262146, 3}, {262147, 3}, {131074, 9}, {131075, 9}};
+    for (const AbsorptionScheme scheme : absorptionSchemes)
+        for (const auto& shape : shapes)
+            expectAbsorptionPathsAgree(scheme, shape[0], shape[1], absorptionParameterTable[0], FieldKind::ordinary,
+                                       {SweepPlace::bySize});
+}
+
+// The routines themselves, one column and more.
 TEST(AbsorptionFastPath, KernelRoutinesMatchThePlainPath) {
-    const std::int32_t rowCount = 45;
-    const std::int32_t colCount = 38;
+    const std::int32_t shapes[][2] = {{45, 38}, {45, 2}, {45, 3}, {6000, 2}, {6000, 3}};
     const double factorA = 0.7;
     const double spacing = 1.3;
     const double factorB = 2.0;
-    const std::vector<double> original = makeField(rowCount, colCount, FieldKind::specials, 7);
-    for (const AbsorptionScheme scheme : absorptionSchemes) {
-        std::vector<double> reference = original;
-        absorptionStepOn(AbsorptionPath::plain, scheme, &rowCount, &colCount, &factorA, &spacing, &factorB,
-                         reference.data());
-        std::vector<double> field = original;
-        (scheme == AbsorptionScheme::implicit ? absorptionImplicitStep : absorptionCrankNicolsonStep)(
-            &rowCount, &colCount, &factorA, &spacing, &factorB, field.data());
-        EXPECT_EQ(firstDifference(reference, field), -1) << pathName(fastestAbsorptionPath());
+    for (const auto& shape : shapes) {
+        const std::int32_t rowCount = shape[0];
+        const std::int32_t colCount = shape[1];
+        const std::vector<double> original = makeField(rowCount, colCount, FieldKind::specials, 7);
+        for (const AbsorptionScheme scheme : absorptionSchemes) {
+            std::vector<double> reference = original;
+            absorptionStepOn(AbsorptionPath::plain, scheme, &rowCount, &colCount, &factorA, &spacing, &factorB,
+                             reference.data());
+            std::vector<double> field = original;
+            (scheme == AbsorptionScheme::implicit ? absorptionImplicitStep : absorptionCrankNicolsonStep)(
+                &rowCount, &colCount, &factorA, &spacing, &factorB, field.data());
+            EXPECT_EQ(firstDifference(reference, field), -1)
+                << pathName(absorptionPathFor(rowCount, colCount)) << " rowCount " << rowCount << " colCount "
+                << colCount;
+        }
     }
 }
 

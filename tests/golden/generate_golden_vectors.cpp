@@ -1,6 +1,7 @@
 // Writes the golden-vector file (tests/golden/golden_vectors.txt) to standard
 // output: small random cases for each of the four kernels, inputs and the
-// output bits of the plain path. Run only through scripts/regenerate-golden-vectors.sh,
+// output bits of the plain path; with --shapes, the absorption cases of
+// tests/golden/golden_shapes.txt instead. Run only through scripts/regenerate-golden-vectors.sh,
 // on x86-64 with the plain kernels; the test suite never runs it.
 //
 // The inputs come from a fixed-seed SplitMix64 stream turned into doubles by
@@ -113,26 +114,17 @@ void printBits(const char* label, const std::vector<double>& values) {
     std::printf("\n");
 }
 
-// Case kinds by index: two of four ordinary, one with values of any
-// magnitude, one with special values (and every other time broken parameters).
-void writeCase(const GoldenKernel& kernel, int index, Random& random) {
-    // Sizes 3 .. 7 by 2 .. 6 (n = 1 included); one case in sixteen is too
-    // small to have unknowns and must come back untouched.
-    std::int32_t rowCount = 3 + random.below(5);
-    std::int32_t colCount = 2 + random.below(5);
-    if (index % 16 == 5) {
-        if (random.below(2)) rowCount = 1 + random.below(2);
-        else colCount = 1;
-    }
-    const int kind = index % 4;
-
+// One case of the given shape and kind (0, 1: ordinary; 2: values of any
+// magnitude; 3: special values, and broken parameters if `breakThem`).
+void writeCaseOfShape(const GoldenKernel& kernel, std::int32_t rowCount, std::int32_t colCount, int kind,
+                      bool breakThem, Random& random) {
     std::vector<double> parameters = ordinaryParameters(kernel, random);
     std::vector<double> field(static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(colCount));
     for (double& value : field) value = kind == 2 ? wideValue(random) : random.between(-1.0, 1.0);
     if (kind == 3) {
         const int specials = 1 + random.below(3);
         for (int s = 0; s < specials; ++s) field[random.next() % field.size()] = specialValue(random);
-        if (index % 8 == 7) breakParameters(kernel, random, parameters);
+        if (breakThem) breakParameters(kernel, random, parameters);
     }
 
     std::vector<double> result = field;
@@ -144,9 +136,47 @@ void writeCase(const GoldenKernel& kernel, int index, Random& random) {
     printBits("expected", result);
 }
 
+// Case kinds by index: two of four ordinary, one with values of any
+// magnitude, one with special values (and every other time broken parameters).
+void writeCase(const GoldenKernel& kernel, int index, Random& random) {
+    // Sizes 3 .. 7 by 2 .. 6 (n = 1 included); one case in sixteen is too
+    // small to have unknowns and must come back untouched.
+    std::int32_t rowCount = 3 + random.below(5);
+    std::int32_t colCount = 2 + random.below(5);
+    if (index % 16 == 5) {
+        if (random.below(2)) rowCount = 1 + random.below(2);
+        else colCount = 1;
+    }
+    writeCaseOfShape(kernel, rowCount, colCount, index % 4, index % 8 == 7, random);
+}
+
+// The absorption shapes on each side of the lanes paths' choices: one
+// column (the kernel routines go the plain way) and two; whole vectors of
+// columns (4 and 2 lanes) and one more; a whole group of 16 and one more;
+// unknowns a multiple of the block of 8 rows and not, and fewer than 8.
+// Each shape ordinary, with values of any magnitude, and with special values.
+void writeShapeCases() {
+    std::printf(
+        "# Golden vectors of the absorption kernels on the shapes where the vector\n"
+        "# paths change how they work: inputs and output bits, generated on x86-64\n"
+        "# by the plain path with scripts/regenerate-golden-vectors.sh (see\n"
+        "# tests/golden/README.md). Do not edit by hand. Format as golden_vectors.txt.\n");
+    const std::int32_t shapes[][2] = {{10, 2}, {10, 3}, {11, 5}, {13, 6}, {18, 17}, {19, 18}, {12, 9}, {20, 4}, {9, 2}};
+    Random random(20261222);
+    for (const GoldenKernel& kernel : goldenKernels) {
+        if (!kernel.absorption) continue;
+        for (const auto& shape : shapes)
+            for (const int kind : {0, 2, 3}) writeCaseOfShape(kernel, shape[0], shape[1], kind, false, random);
+    }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--shapes") == 0) {
+        writeShapeCases();
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     std::printf(
         "# Golden vectors of the four kernels: inputs and output bits, generated on\n"
         "# x86-64 by the plain path with scripts/regenerate-golden-vectors.sh\n"

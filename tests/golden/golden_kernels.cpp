@@ -33,10 +33,10 @@ GoldenRun routineOf(const GoldenKernel& kernel) {
     return [routine](std::int32_t r, std::int32_t c, const double* p, double* f) { routine(&r, &c, &p[0], &p[1], &p[2], &p[3], f); };
 }
 
-GoldenRun absorptionOn(AbsorptionPath path, const GoldenKernel& kernel) {
+GoldenRun absorptionOn(AbsorptionPath path, const GoldenKernel& kernel, SweepPlace place = SweepPlace::bySize) {
     const AbsorptionScheme scheme = kernel.implicit ? AbsorptionScheme::implicit : AbsorptionScheme::crankNicolson;
-    return [path, scheme](std::int32_t r, std::int32_t c, const double* p, double* f) {
-        absorptionStepOn(path, scheme, &r, &c, &p[0], &p[1], &p[2], f);
+    return [path, scheme, place](std::int32_t r, std::int32_t c, const double* p, double* f) {
+        absorptionStepOn(path, scheme, place, &r, &c, &p[0], &p[1], &p[2], f);
     };
 }
 
@@ -56,6 +56,12 @@ std::vector<GoldenRoute> goldenRoutes(const GoldenKernel& kernel) {
             {"plain", AbsorptionPath::plain}, {"lanes128", AbsorptionPath::lanes128}, {"lanes256", AbsorptionPath::lanes256}};
         for (const auto& [name, path] : paths)
             if (absorptionPathAvailable(path)) routes.push_back({name, absorptionOn(path, kernel)});
+        // The lanes paths keep the sweep of tall fields in the field itself:
+        // forced here, on the small fields of the file.
+        const std::pair<const char*, AbsorptionPath> keptInField[] = {{"lanes128_sweep_in_field", AbsorptionPath::lanes128},
+                                                                      {"lanes256_sweep_in_field", AbsorptionPath::lanes256}};
+        for (const auto& [name, path] : keptInField)
+            if (absorptionPathAvailable(path)) routes.push_back({name, absorptionOn(path, kernel, SweepPlace::field)});
     } else {
         routes.push_back({"plain", diffractionOn(DiffractionPath::plain, kernel)});
         routes.push_back({"fused", diffractionOn(DiffractionPath::fused, kernel)});

@@ -1,4 +1,5 @@
-// The golden-vector cases, parsed from the lines of golden_vectors.txt that
+// The golden-vector cases, parsed from the lines of golden_vectors.txt and
+// golden_shapes.txt that
 // the build embeds in the test executable.
 #pragma once
 

@@ -1,0 +1,110 @@
+// The work memory of the absorption steps, counted by the allocation
+// counter, against the formula the README states (section "Performance"),
+// worked out here on its own: n = rowCount - 2 unknowns a column, every
+// array rounded up to whole 64-byte lines (8 doubles), [x] below.
+//
+//   plain path:  5 [n] doubles (lower, pivot, sweep, upper, right-hand side)
+//   lanes paths: 3 [n] + [rowCount] + 320 doubles (lower, pivot, upper, the
+//                padding column of a last group, two staging blocks of
+//                10 rows x 16 lanes), plus a sweep array of [n * g] doubles
+//                where n * g <= 2^20 (8 MiB), g = the group's lanes:
+//                16, or colCount - 1 rounded up to whole vectors (4 lanes
+//                for AVX2, 2 for SSE2 and NEON); beyond 2^20 the sweep is
+//                kept in the field and the array is left out.
+//   kernel routines: the fastest path, at every shape.
+#include "absorption/absorption_paths.h"
+#include "core/kernels.h"
+#include "tests/support/allocation_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace beamstep {
+namespace {
+
+using testing::allocations;
+
+constexpr std::size_t lines(std::size_t doubles) { return (doubles + 7) / 8 * 8; }
+
+std::size_t expectedBytes(AbsorptionPath path, std::int32_t rowCount, std::int32_t colCount) {
+    const std::size_t n = static_cast<std::size_t>(rowCount) - 2;
+    if (path == AbsorptionPath::plain) return 8 * 5 * lines(n);
+    const std::size_t width = path == AbsorptionPath::lanes256 ? 4 : 2;
+    const std::size_t columns = static_cast<std::size_t>(colCount) - 1;
+    const std::size_t g = columns >= 16 ? 16 : (columns + width - 1) / width * width;
+    const std::size_t sweep = n * g <= (std::size_t{1} << 20) ? lines(n * g) : 0;
+    return 8 * (3 * lines(n) + lines(static_cast<std::size_t>(rowCount)) + 320 + sweep);
+}
+
+struct Shape {
+    std::int32_t rowCount, colCount;
+};
+
+// Small and usual shapes, one column, narrow last groups, and each side of
+// the sweep array's limit (2^20 doubles) for 16, 2 and 8 lanes.
+const Shape shapes[] = {{3, 2},      {10, 2},     {5000, 2},   {37, 3},     {37, 18},    {512, 64},
+                        {516, 64},   {4096, 256}, {1000, 6},   {65538, 17}, {65539, 17}, {262146, 3},
+                        {262147, 3}, {131074, 9}, {131075, 9}, {524290, 2}, {524290, 3}, {524291, 3}};
+
+std::size_t countedBytes(AbsorptionPath path, AbsorptionScheme scheme, const Shape& shape, bool routine) {
+    std::vector<double> field(static_cast<std::size_t>(shape.rowCount) * static_cast<std::size_t>(shape.colCount),
+                              0.5);
+    const double factorA = 0.5, spacing = 1.0, factorB = 1.0;
+    allocations().reset();
+    if (routine)
+        (scheme == AbsorptionScheme::implicit ? absorptionImplicitStep : absorptionCrankNicolsonStep)(
+            &shape.rowCount, &shape.colCount, &factorA, &spacing, &factorB, field.data());
+    else
+        absorptionStepOn(path, scheme, &shape.rowCount, &shape.colCount, &factorA, &spacing, &factorB,
+                         field.data());
+    const std::size_t bytes = allocations().largestRequest;
+    EXPECT_EQ(allocations().calls, 1u) << "one block per call";
+    EXPECT_EQ(allocations().releases, 1u);
+    allocations().reset();
+    return bytes;
+}
+
+TEST(AbsorptionWorkMemory, EveryPathAsksForWhatTheFormulaSays) {
+    for (const AbsorptionScheme scheme : {AbsorptionScheme::implicit, AbsorptionScheme::crankNicolson})
+        for (const Shape& shape : shapes)
+            for (const AbsorptionPath path : {AbsorptionPath::plain, AbsorptionPath::lanes128, AbsorptionPath::lanes256}) {
+                if (!absorptionPathAvailable(path)) continue;
+                SCOPED_TRACE(::testing::Message() << "path " << static_cast<int>(path) << " rowCount "
+                                                  << shape.rowCount << " colCount " << shape.colCount);
+                EXPECT_EQ(countedBytes(path, scheme, shape, false), expectedBytes(path, shape.rowCount, shape.colCount));
+            }
+}
+
+TEST(AbsorptionWorkMemory, KernelRoutinesAskForThatOfTheirPath) {
+    for (const AbsorptionScheme scheme : {AbsorptionScheme::implicit, AbsorptionScheme::crankNicolson})
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(::testing::Message() << "rowCount " << shape.rowCount << " colCount " << shape.colCount);
+            const AbsorptionPath path = fastestAbsorptionPath();
+            EXPECT_EQ(absorptionPathFor(shape.rowCount, shape.colCount), path);
+            EXPECT_EQ(countedBytes(path, scheme, shape, true), expectedBytes(path, shape.rowCount, shape.colCount));
+        }
+}
+
+// The bound the README gives: never more than the plain path's plus
+// 328 doubles and the sweep array, which is at most 8 MiB and at most the
+// solved columns (rounded up to whole vectors) of the field.
+TEST(AbsorptionWorkMemory, LanesPathsStayWithinThePlainPathsPlusTheBound) {
+    for (const Shape& shape : shapes)
+        for (const AbsorptionPath path : {AbsorptionPath::lanes128, AbsorptionPath::lanes256}) {
+            if (!absorptionPathAvailable(path)) continue;
+            const std::size_t n = static_cast<std::size_t>(shape.rowCount) - 2;
+            const std::size_t width = path == AbsorptionPath::lanes256 ? 4 : 2;
+            const std::size_t solved = (static_cast<std::size_t>(shape.colCount) - 1 + width - 1) / width * width;
+            const std::size_t sweepBound = std::min<std::size_t>(std::size_t{8} << 20, 8 * lines(n * solved));
+            EXPECT_LE(countedBytes(path, AbsorptionScheme::implicit, shape, false),
+                      expectedBytes(AbsorptionPath::plain, shape.rowCount, shape.colCount) + 8 * 328 + sweepBound)
+                << "rowCount " << shape.rowCount << " colCount " << shape.colCount;
+        }
+}
+
+}  // namespace
+}  // namespace beamstep
