@@ -20,4 +20,7 @@ log "wrote $out ($(grep -c '^case' "$out") cases); review with git diff before c
 out="$BEAMSTEP_ROOT/tests/golden/selftest_vectors.txt"
 "$dir/tests/golden/beamstep_generate_selftest_vectors" > "$out.new"
 mv "$out.new" "$out"
-log "wrote $out ($(grep -c '^case' "$out") cases); copy changed cases into matlab/beamstep_selftest_cases.txt"
+log "wrote $out ($(grep -c '^case' "$out") cases)"
+need_packages python3
+python3 "$BEAMSTEP_ROOT/tests/golden/make_selftest_cases.py"
+log "wrote matlab/beamstep_selftest_cases.txt; review with git diff before committing"
