@@ -23,7 +23,7 @@ cd(previous);
 gateways = dir(fullfile(source, 'modules', '*.cpp'));
 treeModules = regexprep({gateways.name}, '\.cpp$', '');
 for m = 1:numel(treeModules)
-    assert(exist(fullfile(output, [treeModules{m} '.' mexext]), 'file') ~= 0, 'beamstep:test:build', [treeModules{m} ' not treeModules']);
+    assert(exist(fullfile(output, [treeModules{m} '.' mexext]), 'file') ~= 0, 'beamstep:test:build', [treeModules{m} ' not built']);
     assert(exist(fullfile(output, [treeModules{m} '.m']), 'file') ~= 0, 'beamstep:test:build', [treeModules{m} ' help not copied']);
 end
 companions = {'Contents.m', 'beamstep_selftest.m', 'beamstep_selftest_cases.txt'};
