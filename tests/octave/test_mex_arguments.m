@@ -6,6 +6,9 @@ if ~isempty(source) && isempty(which('beamstep_mex_arguments'))
     % Last on the path: the help files there must not shadow the modules.
     addpath(fullfile(source, 'matlab'), '-end');
 end
+if isempty(which('beamstep_mex_arguments'))
+    beamstep_skip('beamstep_mex_arguments is not on the path and BEAMSTEP_SOURCE_DIR is not set');
+end
 root = '/src/beamstep';
 out = '/tmp/beamstep';
 sources = {'/src/beamstep/modules/Mullrok.cpp', '/src/beamstep/absorption/absorption.cpp', ...

@@ -132,7 +132,7 @@ addpath(folder, '-begin');
 restore = onCleanup(@() rmpath(folder));
 clear('Orbetane');
 [output, ok] = beamstep_evalc_output('beamstep_selftest()');
-rmpath(folder);
+clear('restore');  % the help file off the path, so the module is found again
 clear('Orbetane');
 assert(~ok, 'beamstep:test:selftest', output);
 assert(~isempty(regexp(output, '\n  Orbetane +FAILED: no compiled module on the path', 'once')), 'beamstep:test:selftest', output);

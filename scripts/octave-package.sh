@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Makes build/beamstep-<version>.tar.gz, a GNU Octave package of the modules:
+#   pkg install build/beamstep-<version>.tar.gz;  pkg load beamstep
+# The version comes from VERSION, the date from its CHANGELOG.md entry. The
+# modules are every gateway of modules/, the kernel sources those of the CMake
+# kernel library, the functions everything of matlab/ that a user puts on the
+# path (not the build script, which compiles from a source tree).
+source "$(dirname "$0")/lib.sh"
+cd "$BEAMSTEP_ROOT"
+
+version="$(head -n 1 VERSION)"
+date="$(sed -n "s/^## \[${version//./\\.}\] - \([0-9-]*\)$/\1/p" CHANGELOG.md)"
+[ -n "$date" ] || { echo "CHANGELOG.md has no entry for version $version" >&2; exit 1; }
+name="beamstep-$version"
+staging="$BEAMSTEP_ROOT/build/octave-package"
+package="$staging/$name"
+rm -rf "$staging"
+mkdir -p "$package/inst" "$package/src/help"
+
+modules=()
+for gateway in modules/*.cpp; do modules+=("$(basename "$gateway" .cpp)"); done
+# The sources of add_library(beamstep_kernels ...) in CMakeLists.txt.
+kernel_sources=$(sed -n '/^add_library(beamstep_kernels STATIC/,/)/p' CMakeLists.txt |
+                 grep -o '[A-Za-z0-9_/]*\.cpp')
+[ -n "$kernel_sources" ] || { echo "no kernel sources found in CMakeLists.txt" >&2; exit 1; }
+kernel_folders=$(printf '%s\n' $kernel_sources | xargs -n 1 dirname | sort -u)
+# Functions that compile from a source tree stay out of the package.
+build_functions="beamstep_build beamstep_mex_arguments"
+
+# Sources: the gateways, the kernels and the headers they include.
+cp -r core $kernel_folders "$package/src/"
+mkdir -p "$package/src/modules"
+cp modules/*.cpp modules/mexFunction.map "$package/src/modules/"
+printf '%s\n' $kernel_sources > "$package/src/kernel-sources.txt"
+cp scripts/octave-package/Makefile "$package/src/Makefile"
+for module in "${modules[@]}"; do cp "matlab/$module.m" "$package/src/help/"; done
+
+# The functions beside the modules, and the listing without the build functions.
+functions=()
+for file in matlab/*.m; do
+  function_name="$(basename "$file" .m)"
+  case " Contents ${modules[*]} $build_functions " in *" $function_name "*) continue ;; esac
+  cp "$file" "$package/inst/"
+  functions+=("$function_name")
+done
+cp matlab/beamstep_selftest_cases.txt "$package/inst/"
+grep -v -E "^%   ($(echo $build_functions | tr ' ' '|')) " matlab/Contents.m |
+  sed '/^% Building (in the matlab folder of the source tree)$/d' > "$package/inst/Contents.m"
+
+cp LICENSE "$package/COPYING"
+cat > "$package/DESCRIPTION" <<DESCRIPTION
+Name: beamstep
+Version: $version
+Date: $date
+Author: the beamstep authors
+Maintainer: the beamstep authors
+Title: Bit-exact MEX kernels for the linear sub-steps of a beam march
+Description: Compiled modules for the linear sub-steps of a march of a pulsed,
+ axisymmetric beam: diffraction and absorption, each implicit (backward Euler)
+ and Crank-Nicolson. Each call updates the caller's field in place, with
+ results that agree to the last bit across compilers and machines;
+ beamstep_selftest checks that the installed modules do.
+License: MIT
+Depends: octave (>= 7.3.0)
+DESCRIPTION
+{
+  echo "beamstep >> beamstep"
+  echo "Sub-steps"
+  echo " ${modules[*]}"
+  echo "Checking"
+  echo " ${functions[*]}"
+} > "$package/INDEX"
+
+tar -czf "$BEAMSTEP_ROOT/build/$name.tar.gz" -C "$staging" "$name"
+log "wrote build/$name.tar.gz (modules: ${modules[*]}; functions: ${functions[*]})"
