@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes build/beamstep-<version>.tar.gz, a GNU Octave package of the modules:
+# Makes build/beamstep-<version>.tar.gz (or <folder>/beamstep-<version>.tar.gz
+# with a folder as argument), a GNU Octave package of the modules:
 #   pkg install build/beamstep-<version>.tar.gz;  pkg load beamstep
 # The version comes from VERSION, the date from its CHANGELOG.md entry. The
 # modules are every gateway of modules/, the kernel sources those of the CMake
@@ -12,7 +13,8 @@ version="$(head -n 1 VERSION)"
 date="$(sed -n "s/^## \[${version//./\\.}\] - \([0-9-]*\)$/\1/p" CHANGELOG.md)"
 [ -n "$date" ] || { echo "CHANGELOG.md has no entry for version $version" >&2; exit 1; }
 name="beamstep-$version"
-staging="$BEAMSTEP_ROOT/build/octave-package"
+output="$(mkdir -p "${1:-$BEAMSTEP_ROOT/build}" && cd "${1:-$BEAMSTEP_ROOT/build}" && pwd)"
+staging="$output/octave-package"
 package="$staging/$name"
 rm -rf "$staging"
 mkdir -p "$package/inst" "$package/src/help"
@@ -71,5 +73,5 @@ DESCRIPTION
   echo " ${functions[*]}"
 } > "$package/INDEX"
 
-tar -czf "$BEAMSTEP_ROOT/build/$name.tar.gz" -C "$staging" "$name"
-log "wrote build/$name.tar.gz (modules: ${modules[*]}; functions: ${functions[*]})"
+tar -czf "$output/$name.tar.gz" -C "$staging" "$name"
+log "wrote $output/$name.tar.gz (modules: ${modules[*]}; functions: ${functions[*]})"
