@@ -199,6 +199,9 @@ function text = describeWhich(name)
     location = which(name);
     if isempty(location)
         text = 'not on the path';
+    elseif strcmp(fileparts(location), pwd())
+        % The current folder comes before the path.
+        text = [location ', in the current folder, where it hides the module: change to another folder'];
     else
         text = location;
     end
@@ -291,7 +294,9 @@ function [passed, failed, lines] = runBadCalls(modules)
             end
         end
     end
-    if failed == 0
+    if passed + failed == 0
+        lines = {'bad calls  not made: no module was found'};
+    elseif failed == 0
         lines = {sprintf('bad calls  %d of %d raise their documented identifiers and leave the field untouched', ...
                          passed, passed)};
     else
