@@ -11,7 +11,8 @@ function check_installed()
 %
 %   Installs into BEAMSTEP_PREFIX with package lists of its own there (the
 %   user's own packages are never touched), loads the package, checks that
-%   every module and function comes from it and that help works, runs the
+%   every module and function comes from it, that each module exports
+%   mexFunction only (Linux) and that help works, runs the
 %   self-test and the module tests, and uninstalls. Any failure is an error.
 %
 %   See also pkg, beamstep_selftest.
@@ -42,7 +43,14 @@ function check_installed()
         text = evalc(['help ' modules{m}]);
         assert(~isempty(strfind(text, [modules{m} '  '])) && ~isempty(strfind(text, 'See also')), ...
                'beamstep:package:help', 'help %s prints:\n%s', modules{m}, text);
-        fprintf('check_installed: %s is %s, and help %s prints its help\n', modules{m}, location, modules{m});
+        if isunix() && ~ismac()
+            [status, table] = system(['nm -D --defined-only ''' location '''']);
+            symbols = regexp(strtrim(table), '\S+(?=\s*$)', 'match', 'lineanchors');
+            assert(status == 0 && isequal(symbols, {'mexFunction'}), 'beamstep:package:exports', ...
+                   '%s exports [%s], not mexFunction only', location, strjoin(symbols, ' '));
+        end
+        fprintf('check_installed: %s is %s (exports mexFunction only), and help %s prints its help\n', ...
+                modules{m}, location, modules{m});
     end
     for f = 1:numel(functions)
         location = which(functions{f});

@@ -4,7 +4,9 @@
 # tree must come from the package, help must work, the self-test and the
 # module tests must pass; then pkg uninstall. Once more with contraction and
 # FMA asked for in CXXFLAGS and LDFLAGS, which the package's Makefile must
-# ignore: the self-test still passes.
+# ignore: the self-test still passes. (-O2 is part of those flags because
+# GCC forms no fused multiply-add without optimisation; a Makefile that took
+# CXXFLAGS from the environment fails the self-test with them.)
 source "$(dirname "$0")/../lib.sh"
 need_build_tools
 need_octave
@@ -46,8 +48,8 @@ install_and_check() {
 }
 
 install_and_check "default environment"
-install_and_check "CXXFLAGS='-mfma -ffp-contract=fast'" CXXFLAGS='-mfma -ffp-contract=fast' LDFLAGS='-mfma'
-(cd build/octave-package/beamstep-"$version"/src && CXXFLAGS='-mfma -ffp-contract=fast' make --no-print-directory print-flags)
+install_and_check "CXXFLAGS='-O2 -mfma -ffp-contract=fast'" CXXFLAGS='-O2 -mfma -ffp-contract=fast' LDFLAGS='-mfma'
+(cd build/octave-package/beamstep-"$version"/src && CXXFLAGS='-O2 -mfma -ffp-contract=fast' make --no-print-directory print-flags)
 
 after="$(user_lists)"
 [ "$before" = "$after" ] || { echo "the user's package lists changed:"; echo "$before"; echo "$after"; exit 1; } >&2
