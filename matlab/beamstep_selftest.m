@@ -35,7 +35,8 @@ function ok = beamstep_selftest()
 %   See also beamstep_build, Mullrok, Mullotane, Orberok, Orbetane.
 
     % The modules: the kernel whose golden cases each runs, and how it is
-    % called ('inPlace': sizes, parameters, field; the field is updated).
+    % called ('inPlace': sizes, parameters, field, and the field is updated;
+    % 'returns': field, parameters, and the new field is returned).
     modules = {
         'Orberok',   'diffractionImplicitStep',      'inPlace'
         'Orbetane',  'diffractionCrankNicolsonStep', 'inPlace'
@@ -220,6 +221,10 @@ function result = runModule(name, form, c)
             parameters = num2cell(c.parameters(:)');
             feval(name, int32(c.rowCount), int32(c.colCount), parameters{:}, field);
             result = field;
+        case 'returns'
+            % The module returns the advanced field and leaves its input alone.
+            parameters = num2cell(c.parameters(:)');
+            result = feval(name, reshape(c.field, c.rowCount, c.colCount), parameters{:});
         otherwise
             error('beamstep:beamstep_selftest:unknownForm', 'unknown calling form %s', form);
     end
