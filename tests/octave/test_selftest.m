@@ -150,3 +150,24 @@ restore = onCleanup(@() rmpath(folder));
 assert(~ok, 'beamstep:test:selftest', output);
 assert(contains_text(output, 'beamstep_selftest_cases.txt is missing'), 'beamstep:test:selftest', output);
 assert(~isempty(regexp(output, 'beamstep self-test: \d+ passed, [1-9]\d* failed\s*$', 'once')), 'beamstep:test:selftest', output);
+
+%% a case on which the module raises an error gives a line and a failed count, and the rest still runs
+folder = tempname();
+mkdir(folder);
+cleanup = onCleanup(@() rmdir(folder, 's'));
+home = fileparts(which('beamstep_selftest'));
+copyfile(fullfile(home, 'beamstep_selftest.m'), folder);
+text = fileread(fullfile(home, 'beamstep_selftest_cases.txt'));
+% A NaN first parameter in the first (a Mullrok) case: the module refuses it.
+at = regexp(text, '\nparameters ', 'once') + numel(sprintf('\nparameters '));
+text(at:at + 15) = '7ff8000000000000';
+fid = fopen(fullfile(folder, 'beamstep_selftest_cases.txt'), 'w');
+fwrite(fid, text);
+fclose(fid);
+addpath(folder, '-begin');
+restore = onCleanup(@() rmpath(folder));
+[output, ok] = beamstep_evalc_output('beamstep_selftest()');
+assert(~ok, 'beamstep:test:selftest', output);
+assert(contains_text(output, 'raised beamstep:Mullrok:badParameter'), 'beamstep:test:selftest', output);
+assert(~isempty(regexp(output, '\n  Orberok +\d+ of \d+ golden cases give the expected bits', 'once')), 'beamstep:test:selftest', output);
+assert(~isempty(regexp(output, 'beamstep self-test: \d+ passed, 1 failed\s*$', 'once')), 'beamstep:test:selftest', output);
