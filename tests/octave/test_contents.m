@@ -17,6 +17,11 @@ assert(~isempty(regexp(lines{1}, '^% beamstep - \S', 'once')), 'beamstep:test:co
 stated = regexp(lines{2}, '^% Version (\S+) (\d{2}-[A-Z][a-z]{2}-\d{4})$', 'tokens', 'once');
 assert(~isempty(stated), 'beamstep:test:contents', ['second line: ' lines{2}]);
 assert(strcmp(stated{1}, version), 'beamstep:test:version', sprintf('Contents.m says %s, VERSION %s', stated{1}, version));
+% The date is that of the version's entry in CHANGELOG.md.
+released = regexp(fileread(fullfile(source, 'CHANGELOG.md')), ['\n## \[' regexptranslate('escape', version) '\] - (\d{4}-\d{2}-\d{2})'], 'tokens', 'once');
+assert(~isempty(released), 'beamstep:test:version', ['CHANGELOG.md has no entry for ' version]);
+expected = datestr(datenum(released{1}, 'yyyy-mm-dd'), 'dd-mmm-yyyy');
+assert(strcmp(stated{2}, expected), 'beamstep:test:version', sprintf('Contents.m dated %s, CHANGELOG.md %s', stated{2}, expected));
 
 %% it is plain ASCII and every line is a comment
 assert(all(double(contents) < 128), 'beamstep:test:contents', 'a character outside ASCII');
