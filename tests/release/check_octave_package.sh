@@ -51,6 +51,10 @@ grep -q "^% Version $version " "$package/inst/Contents.m" || fail "Contents.m of
 cmp -s "$root/LICENSE" "$package/COPYING" || fail "COPYING is not LICENSE"
 grep -q '^BEAMSTEP_ARITHMETIC := -ffp-contract=off -fno-fast-math$' "$package/src/Makefile" || fail "Makefile: arithmetic flags"
 grep -q '^override CXXFLAGS := ' "$package/src/Makefile" || fail "Makefile: CXXFLAGS not fixed against the environment"
+# The same arithmetic flags as the other routes: beamstep_build (Octave and MATLAB) and CMake.
+for route in matlab/beamstep_build.m matlab/beamstep_mex_arguments.m cmake/BeamstepArithmetic.cmake; do
+  grep -q -- '-ffp-contract=off -fno-fast-math' "$root/$route" || fail "$route: not -ffp-contract=off -fno-fast-math"
+done
 
 [ "$failures" -eq 0 ] || exit 1
 echo "the package holds every module and function of the tree"
