@@ -12,16 +12,20 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
-# Cases of golden_vectors.txt the modules accept (the gateway refuses a NaN
-# parameter or a zero spacing before the kernel runs), by number.
+# Cases of the golden files that the modules accept (the gateways refuse a
+# NaN parameter or a zero spacing before the kernel runs), by file and number.
 PICKED = {
-    1: "ordinary values", 3: "subnormals in the field", 6: "no unknowns (one column)",
-    12: "a NaN in the field", 40: "a zero pivot (c = -1/2): Inf and NaN computed", 60: "a signed zero in the field",
-    65: "ordinary values", 67: "subnormals in the field", 70: "no unknowns (one column)",
-    76: "a NaN and a signed zero in the field",
-    129: "ordinary values", 131: "subnormals in the field", 134: "no unknowns (one row)", 156: "a NaN in the field",
-    193: "ordinary values", 198: "no unknowns (one column)", 199: "subnormals in the field",
-    204: "a signed zero in the field", 220: "a NaN in the field",
+    "golden_vectors.txt": {
+        1: "ordinary values", 3: "subnormals in the field", 6: "no unknowns (one column)",
+        12: "a NaN in the field", 40: "a zero pivot (c = -1/2): Inf and NaN computed",
+        60: "a signed zero in the field",
+        65: "ordinary values", 67: "subnormals in the field", 70: "no unknowns (one column)",
+        76: "a NaN and a signed zero in the field",
+        129: "ordinary values", 131: "subnormals in the field", 134: "no unknowns (one row)",
+        156: "a NaN in the field",
+        193: "ordinary values", 198: "no unknowns (one column)", 199: "subnormals in the field",
+        204: "a signed zero in the field", 220: "a NaN in the field",
+    },
 }
 
 
@@ -49,10 +53,11 @@ def main():
            "# line \"from <file> <case number> <what it holds>\" and the four lines of",
            "# that case: sizes, parameters, the field before and after the call, every",
            "# double as the 16 hex digits of its bits (column order)."]
-    golden = read_cases("golden_vectors.txt")
-    for number in sorted(PICKED):
-        out.append("from golden_vectors.txt %d %s" % (number, PICKED[number]))
-        out.extend(golden[number - 1])
+    for name, picked in PICKED.items():
+        cases = read_cases(name)
+        for number in sorted(picked):
+            out.append("from %s %d %s" % (name, number, picked[number]))
+            out.extend(cases[number - 1])
     for number, block in enumerate(read_cases("selftest_vectors.txt"), start=1):
         out.append("from selftest_vectors.txt %d %s" % (number, describe_new(block)))
         out.extend(block)
