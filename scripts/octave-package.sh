@@ -5,7 +5,7 @@
 # The version comes from VERSION, the date from its CHANGELOG.md entry. The
 # modules are every gateway of modules/, the kernel sources those of the CMake
 # kernel library, the functions everything of matlab/ that a user puts on the
-# path (not the build script, which compiles from a source tree).
+# path (not the build script, which compiles from a source tree) and of march/.
 source "$(dirname "$0")/lib.sh"
 cd "$BEAMSTEP_ROOT"
 
@@ -37,17 +37,25 @@ printf '%s\n' $kernel_sources > "$package/src/kernel-sources.txt"
 cp scripts/octave-package/Makefile "$package/src/Makefile"
 for module in "${modules[@]}"; do cp "matlab/$module.m" "$package/src/help/"; done
 
-# The functions beside the modules, and the listing without the build functions.
+# The functions beside the modules (matlab/) and the caller-side library
+# (march/, where the tree has it); one listing of them all, without the build
+# functions.
 functions=()
-for file in matlab/*.m; do
+for file in matlab/*.m $( [ -d march ] && echo march/*.m ); do
   function_name="$(basename "$file" .m)"
   case " Contents ${modules[*]} $build_functions " in *" $function_name "*) continue ;; esac
   cp "$file" "$package/inst/"
   functions+=("$function_name")
 done
 cp matlab/beamstep_selftest_cases.txt "$package/inst/"
-grep -v -E "^%   ($(echo $build_functions | tr ' ' '|')) " matlab/Contents.m |
-  sed '/^% Building (in the matlab folder of the source tree)$/d' > "$package/inst/Contents.m"
+{
+  grep -v -E "^%   ($(echo $build_functions | tr ' ' '|')) " matlab/Contents.m |
+    sed '/^% Building (in the matlab folder of the source tree)$/d' | sed '${/^%$/d}'
+  if [ -f march/Contents.m ]; then
+    echo "%"
+    tail -n +3 march/Contents.m   # its own title and version lines left out
+  fi
+} > "$package/inst/Contents.m"
 
 cp LICENSE "$package/COPYING"
 cat > "$package/DESCRIPTION" <<DESCRIPTION

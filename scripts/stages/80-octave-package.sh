@@ -18,7 +18,7 @@ version="$(head -n 1 VERSION)"
 modules=""
 for gateway in modules/*.cpp; do modules="$modules $(basename "$gateway" .cpp)"; done
 functions=""
-for file in matlab/*.m; do
+for file in matlab/*.m $( [ -d march ] && echo march/*.m ); do
   name="$(basename "$file" .m)"
   case " Contents beamstep_build beamstep_mex_arguments $modules " in *" $name "*) continue ;; esac
   functions="$functions $name"

@@ -2,7 +2,7 @@
 # Makes the Octave package into a folder of its own and checks it against the
 # source tree: every module (modules/*.cpp) with its help file, every kernel
 # source of the CMake kernel library, every function of matlab/ a user puts on
-# the path, all of them in Contents.m and INDEX; DESCRIPTION with VERSION's
+# the path and of march/, all of them in Contents.m and INDEX; DESCRIPTION with VERSION's
 # version; COPYING the LICENSE; the Makefile's arithmetic flags. A module or
 # function added to the tree later and left out of the package fails here.
 #   check_octave_package.sh <source tree> <scratch folder>
@@ -30,7 +30,7 @@ done
 for source in $(sed -n '/^add_library(beamstep_kernels STATIC/,/)/p' "$root/CMakeLists.txt" | grep -o '[A-Za-z0-9_/]*\.cpp'); do
   has "src/$source"
 done
-for file in "$root"/matlab/*.m; do
+for file in "$root"/matlab/*.m $( [ -d "$root/march" ] && echo "$root"/march/*.m ); do
   name="$(basename "$file" .m)"
   [ -f "$root/modules/$name.cpp" ] && continue
   case "$name" in Contents|beamstep_build|beamstep_mex_arguments) continue ;; esac
