@@ -37,11 +37,13 @@ function ok = beamstep_selftest()
     % The modules: the kernel whose golden cases each runs, and how it is
     % called ('inPlace': sizes, parameters, field, and the field is updated;
     % 'returns': field, parameters, and the new field is returned).
+    % Every module computes rows 1 .. rowCount-2; the last column too where
+    % the last entry is true.
     modules = {
-        'Orberok',   'diffractionImplicitStep',      'inPlace'
-        'Orbetane',  'diffractionCrankNicolsonStep', 'inPlace'
-        'Mullotane', 'absorptionCrankNicolsonStep',  'inPlace'
-        'Mullrok',   'absorptionImplicitStep',       'inPlace'
+        'Orberok',   'diffractionImplicitStep',      'inPlace', false
+        'Orbetane',  'diffractionCrankNicolsonStep', 'inPlace', false
+        'Mullotane', 'absorptionCrankNicolsonStep',  'inPlace', false
+        'Mullrok',   'absorptionImplicitStep',       'inPlace', false
     };
     here = fileparts(mfilename('fullpath'));
     fprintf('beamstep self-test in %s, cases from %s\n', hostName(), here);
@@ -55,9 +57,9 @@ function ok = beamstep_selftest()
     end
     anyMismatch = false;
     for m = 1:size(modules, 1)
-        [name, kernel, form] = modules{m, :};
+        [name, kernel, form, lastColumn] = modules{m, :};
         mine = cases(strcmp({cases.kernel}, kernel));
-        [p, f, lines, mismatch] = runGoldenCases(name, form, mine);
+        [p, f, lines, mismatch] = runGoldenCases(name, form, lastColumn, mine);
         passed = passed + p;
         failed = failed + f;
         anyMismatch = anyMismatch || mismatch;
@@ -146,7 +148,7 @@ function values = hexDoubles(line, label)
     values = typecast(halves(:), 'double');
 end
 
-function [passed, failed, lines, anyMismatch] = runGoldenCases(name, form, cases)
+function [passed, failed, lines, anyMismatch] = runGoldenCases(name, form, lastColumn, cases)
     passed = 0;
     failed = 0;
     lines = {};
@@ -169,7 +171,7 @@ function [passed, failed, lines, anyMismatch] = runGoldenCases(name, form, cases
         c = cases(k);
         try
             result = runModule(name, form, c);
-            [same, detail] = compareBits(c, result);
+            [same, detail] = compareBits(c, result, lastColumn);
             if ~same
                 anyMismatch = true;
             end
@@ -231,12 +233,13 @@ function result = runModule(name, form, c)
 end
 
 % Bit for bit, except that where the expected value is a NaN the module
-% computed (rows 1 .. rowCount-2 of columns 0 .. colCount-2), any NaN passes.
-function [same, detail] = compareBits(c, result)
+% computed (rows 1 .. rowCount-2 of columns 0 .. colCount-2, or of every
+% column with lastColumn), any NaN passes.
+function [same, detail] = compareBits(c, result, lastColumn)
     expected = c.expected(:);
     result = result(:);
     [row, col] = ndgrid(0:c.rowCount - 1, 0:c.colCount - 1);
-    computed = row(:) >= 1 & row(:) <= c.rowCount - 2 & col(:) <= c.colCount - 2;
+    computed = row(:) >= 1 & row(:) <= c.rowCount - 2 & (col(:) <= c.colCount - 2 | lastColumn);
     agree = typecast(expected, 'uint64') == typecast(result, 'uint64') | (computed & isnan(expected) & isnan(result));
     same = numel(result) == numel(expected) && all(agree);
     detail = '';
@@ -262,21 +265,11 @@ function [passed, failed, lines] = runBadCalls(modules)
     rows = 5;
     cols = 3;
     for m = 1:size(modules, 1)
-        [name, kernel, form] = modules{m, :};
-        if ~strcmp(form, 'inPlace') || exist(name, 'file') ~= 3
+        [name, kernel, form] = modules{m, 1:3};
+        if exist(name, 'file') ~= 3
             continue;  % counted with the module's golden cases
         end
-        realCount = 3 + strncmp(kernel, 'diffraction', 11);
-        values = [0.25 0.5 0.75 0.5];
-        reals = num2cell(values(1:realCount));
-        calls = {
-            % reason          outputs  inputs given the field p
-            'tooFewInputs',   0, @(p) {int32(rows), int32(cols), reals{1:end - 1}}
-            'noOutput',       1, @(p) [{int32(rows), int32(cols)}, reals, {p}]
-            'sizeNotInt32',   0, @(p) [{rows, int32(cols)}, reals, {p}]
-            'fieldTooSmall',  0, @(p) [{int32(rows), int32(cols + 1)}, reals, {p}]
-            'badParameter',   0, @(p) [{int32(rows), int32(cols)}, {NaN}, reals(2:end), {p}]
-        };
+        calls = badCalls(kernel, form, rows, cols);
         for k = 1:size(calls, 1)
             [reason, outputs, make] = calls{k, :};
             p = reshape(sin(1:rows * cols), rows, cols);
@@ -308,6 +301,31 @@ function [passed, failed, lines] = runBadCalls(modules)
         lines = [{sprintf(['bad calls  FAILED: %d of %d do not raise their documented identifiers or write the ' ...
                            'field; rebuild the modules with beamstep_build'], failed, passed + failed)}, details];
     end
+end
+
+% {reason, outputs asked for, inputs given the field p} of each bad call.
+function calls = badCalls(kernel, form, rows, cols)
+    if strcmp(form, 'returns')
+        % field, then its real parameters
+        calls = {
+            'tooFewInputs',       1, @(p) {p, 1, 0.1}
+            'outputRequired',     0, @(p) {p, 1, 0.1, 0.2}
+            'parameterNotDouble', 1, @(p) {p, int32(1), 0.1, 0.2}
+            'badParameter',       1, @(p) {p, 1, 0, 0.2}
+            'fieldNotDouble',     1, @(p) {single(p), 1, 0.1, 0.2}
+        };
+        return;
+    end
+    realCount = 3 + strncmp(kernel, 'diffraction', 11);
+    values = [0.25 0.5 0.75 0.5];
+    reals = num2cell(values(1:realCount));
+    calls = {
+        'tooFewInputs',   0, @(p) {int32(rows), int32(cols), reals{1:end - 1}}
+        'noOutput',       1, @(p) [{int32(rows), int32(cols)}, reals, {p}]
+        'sizeNotInt32',   0, @(p) [{rows, int32(cols)}, reals, {p}]
+        'fieldTooSmall',  0, @(p) [{int32(rows), int32(cols + 1)}, reals, {p}]
+        'badParameter',   0, @(p) [{int32(rows), int32(cols)}, {NaN}, reals(2:end), {p}]
+    };
 end
 
 function identifier = raisedIdentifier(name, args, outputs)
