@@ -3,6 +3,7 @@ function check_installed()
 %
 %   check_installed()   reads from the environment:
 %     BEAMSTEP_PACKAGE    the package file (beamstep-<version>.tar.gz)
+%     BEAMSTEP_VERSION    its version, which ver must show
 %     BEAMSTEP_PREFIX     an empty throw-away folder to install into
 %     BEAMSTEP_MODULES    the modules of the source tree, separated by spaces
 %     BEAMSTEP_FUNCTIONS  the other functions the package must hold
@@ -32,6 +33,9 @@ function check_installed()
     pkg('install', '-local', package);
     pkg('load', 'beamstep');
     fprintf('check_installed: installed %s into %s and loaded it\n', package, prefix);
+    description = ver('beamstep');
+    assert(isscalar(description) && strcmp(description.Version, getenv('BEAMSTEP_VERSION')), 'beamstep:package:version', ...
+           'ver gives no beamstep %s', getenv('BEAMSTEP_VERSION'));
 
     for m = 1:numel(modules)
         location = which(modules{m});

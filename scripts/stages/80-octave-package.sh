@@ -39,7 +39,7 @@ install_and_check() {
   work="$(mktemp -d)"   # a working folder of its own: nothing of the tree on the path
   log "octave package ($label)"
   (cd "$work" && env "$@" OMP_NUM_THREADS=4 \
-      BEAMSTEP_PACKAGE="$BEAMSTEP_ROOT/build/beamstep-$version.tar.gz" BEAMSTEP_PREFIX="$prefix" \
+      BEAMSTEP_PACKAGE="$BEAMSTEP_ROOT/build/beamstep-$version.tar.gz" BEAMSTEP_VERSION="$version" BEAMSTEP_PREFIX="$prefix" \
       BEAMSTEP_MODULES="$modules" BEAMSTEP_FUNCTIONS="$functions" BEAMSTEP_TESTS="$BEAMSTEP_ROOT/tests/octave" \
       BEAMSTEP_BUILD="$BEAMSTEP_ROOT/build" \
       octave-cli --no-gui --norc --no-history --quiet \
