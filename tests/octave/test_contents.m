@@ -47,7 +47,8 @@ for f = 1:numel(folders)
     names = setdiff(regexprep({files.name}, '\.m$', ''), {'Contents'});
     for i = 1:numel(names)
         text = fileread(fullfile(folder, [names{i} '.m']));
-        h1 = regexp(text, ['\n%' names{i} '\s+([^\n]*\S)'], 'tokens', 'once');
+        % The H1 line may give the name in capitals.
+        h1 = regexp(text, ['\n%' names{i} '\s+([^\n]*\S)'], 'tokens', 'once', 'ignorecase');
         assert(~isempty(h1), 'beamstep:test:contents', [folders{f} '/' names{i} ': no H1 line']);
         entry = regexp(contents, ['\n%\s+' names{i} '\s+- ([^\n]*\S)'], 'tokens', 'once');
         assert(~isempty(entry), 'beamstep:test:contents', [names{i} ' is not listed in ' folders{f} '/Contents.m']);
