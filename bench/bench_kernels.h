@@ -19,4 +19,8 @@ std::string shapeLabel(const Shape& shape);
 // path, LAPACK (absorption) and its set-up alone. `once`: one iteration each.
 void registerKernelBenchmarks(const std::vector<Shape>& shapes, bool once);
 
+// The nonlinear sub-step on each shape: one sub-step with a new output per
+// call (as the module), into a reused output, and on its plain path.
+void registerNonlinearBenchmarks(const std::vector<Shape>& shapes, bool once);
+
 }  // namespace beamstep::bench

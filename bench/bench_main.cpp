@@ -109,6 +109,24 @@ void printSummary(const SummaryReporter& r, const std::vector<Shape>& shapes) {
         }
     }
 
+    // The nonlinear sub-step, one sub-step a call, against Orbetane in this run.
+    std::printf("\nnonlinear_step: one sub-step (Courant number 0.4), a new output per call; an unknown is one value "
+                "computed, (rowCount-2)*colCount\n\n"
+                "| shape | ns/unknown | cycles/unknown | ÷ Orbetane per unknown | allocation %% of call | plain ÷ kernel |\n"
+                "|---|---|---|---|---|---|\n");
+    for (const Shape& shape : shapes) {
+        const std::string label = shapeLabel(shape);
+        const Measurement* kernel = r.find("nonlinear_step/kernel/" + label);
+        if (kernel == nullptr) continue;
+        const Measurement* reused = r.find("nonlinear_step/reused/" + label);
+        char allocation[32] = "-";
+        if (reused != nullptr)
+            std::snprintf(allocation, sizeof allocation, "%.1f", 100.0 * (1.0 - cycles(*reused) / cycles(*kernel)));
+        std::printf("| %s | %.3f | %.2f | %s | %s | %s |\n", label.c_str(), kernel->secondsPerUnknown * 1e9,
+                    cycles(*kernel), ratio(kernel, r.find("Orbetane/kernel/" + label)).c_str(), allocation,
+                    ratio(r.find("nonlinear_step/plain/" + label), reused).c_str());
+    }
+
     // How soon the absorption pivots repeat, so that the rest is filled.
     std::printf("\nPivot recurrence, 16382 unknowns: row from which the pivots are filled (16382: never settled)\n\n"
                 "| c | Mullrok | Mullotane |\n|---|---|---|\n");
@@ -140,6 +158,7 @@ int main(int argc, char** argv) {
         smoke ? std::vector<Shape>{{34, 7, false}, {34, 7, true}}
               : std::vector<Shape>{{512, 64, false}, {4096, 256, false}, {16384, 1024, false}, {4096, 256, true}};
     beamstep::bench::registerKernelBenchmarks(shapes, smoke);
+    beamstep::bench::registerNonlinearBenchmarks(shapes, smoke);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     beamstep::bench::SummaryReporter reporter;

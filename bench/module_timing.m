@@ -2,7 +2,11 @@ function module_timing(moduleFolder, shapes)
 %module_timing  Times each beamstep module against the same sub-step written
 %   as a MATLAB or Octave user would write it (a sparse tridiagonal matrix and
 %   the backslash operator), in one run, and reports the ratios; then the
-%   host's per-call overhead (a call on a 3-by-2 field).
+%   host's per-call overhead (a call on a 3-by-2 field). nonlinear_step,
+%   which returns a new array, is timed with that allocation included, for
+%   one sub-step (dsigma inside the stability limit), against its plain
+%   MATLAB statement (tests/octave/nonlinear_step_reference.m) and per
+%   unknown against Orbetane in the same run.
 %
 %   module_timing(moduleFolder)          shapes 512x64 and 4096x256
 %   module_timing(moduleFolder, shapes)  shapes as rows [rowCount colCount]
@@ -22,6 +26,7 @@ function module_timing(moduleFolder, shapes)
     coefficient.Orbetane = 4;
 
     fprintf('%-10s %-11s %12s %12s %8s %10s\n', 'module', 'shape', 'module ms', 'sparse ms', 'ratio', 'difference');
+    orbetanePerUnknown = NaN;
     for s = 1:size(shapes, 1)
         rowCount = shapes(s, 1);
         colCount = shapes(s, 2);
@@ -41,7 +46,15 @@ function module_timing(moduleFolder, shapes)
             [userTime, userResult] = timeUser(userCall, field, repeats);
             fprintf('%-10s %-11s %12.3f %12.3f %8.1f %10.2g\n', module, sprintf('%dx%d', rowCount, colCount), ...
                     1e3 * moduleTime, 1e3 * userTime, userTime / moduleTime, max(abs(moduleResult(:) - userResult(:))));
+            if strcmp(module, 'Orbetane')
+                orbetanePerUnknown = moduleTime / ((rowCount - 2) * (colCount - 1));
+            end
         end
+        [nonlinearTime, referenceTime, difference] = timeNonlinear(field, repeats);
+        perUnknown = nonlinearTime / ((rowCount - 2) * colCount);
+        fprintf('%-10s %-11s %12.3f %12.3f %8.1f %10.2g   %.2f ns per unknown, %.2f x Orbetane''s\n', ...
+                'nonlinear', sprintf('%dx%d', rowCount, colCount), 1e3 * nonlinearTime, 1e3 * referenceTime, ...
+                referenceTime / nonlinearTime, difference, 1e9 * perUnknown, perUnknown / orbetanePerUnknown);
     end
 
     % The host's own cost per call: the smallest field that has an unknown.
@@ -62,6 +75,31 @@ function module_timing(moduleFolder, shapes)
         end
         fprintf('%s on a 3x2 field: %.2f us per call\n', module, 1e6 * toc / calls);
     end
+end
+
+% One nonlinear sub-step (N = 1, Courant number 0.4): the module, a new
+% array included, and its plain MATLAB statement, which must agree to the bit.
+function [moduleTime, referenceTime, difference] = timeNonlinear(field, repeats)
+    here = fileparts(mfilename('fullpath'));
+    addpath(fullfile(fileparts(here), 'tests', 'octave'));
+    dtau = 1 / size(field, 1);
+    dsigma = 0.4 * dtau / max(abs(field(:)));
+    times = zeros(repeats, 1);
+    for i = 1:repeats
+        tic;
+        q = nonlinear_step(field, 1, dtau, dsigma);
+        times(i) = toc;
+    end
+    moduleTime = median(times);
+    referenceRepeats = max(3, round(repeats / 4));
+    times = zeros(referenceRepeats, 1);
+    for i = 1:referenceRepeats
+        tic;
+        r = nonlinear_step_reference(field, 1, dtau, dsigma);
+        times(i) = toc;
+    end
+    referenceTime = median(times);
+    difference = max(abs(q(:) - r(:)));
 end
 
 % A smooth pulse in time over a radial profile.

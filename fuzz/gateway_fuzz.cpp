@@ -1,4 +1,4 @@
-// Drives the four gateways through our test host with arbitrary calls: any
+// Drives the five gateways through our test host with arbitrary calls: any
 // number of inputs, of any class, complexity, storage and element count
 // (0 included), sizes from the whole int32 range, fields shorter and longer
 // than rowCount*colCount, any parameter bits (NaN and infinities included),
@@ -24,11 +24,17 @@
 //    of the kernel routine called directly on a copy;
 //  - nothing past the end of any array is touched (AddressSanitizer: the
 //    host keeps each array's data in a heap block of exactly its size).
+//
+// A module byte of 252, 253 or 254 (which no committed input of the four
+// in-place modules uses) selects nonlinear_step instead, with the layout and
+// checks of fuzzNonlinearStep below.
 #include "core/kernels.h"
 #include "fuzz/fuzz_input.h"
+#include "nonlinear/nonlinear_step.h"
 #include "tests/host/host.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -95,11 +101,156 @@ std::size_t fieldLength(FuzzInput& input, std::int32_t rowCount, std::int32_t co
     return static_cast<std::size_t>(length);
 }
 
+// nonlinear_step: q = nonlinear_step(p, N, dtau, dsigma) with arbitrary calls.
+//
+// Input after the module byte: outputs byte (< 160 one output, < 200 none,
+// else byte % 4), input-count byte (< 160 four, < 200 five to seven, else
+// byte % 4), per input a class byte and a count byte as above (the field's
+// count comes from its shape), the field's shape (u16 rows % 1100, u8 columns
+// % 16, u8 whose value % 8 == 7 makes it rows x columns x 2), N, dtau and
+// dsigma (doubles), then the field values.
+//
+// Checked on every call, beyond the host's contract (no output beside an
+// error, nothing leaked): exactly the calls that must be refused are
+// (wrong counts, classes, shapes, parameters, a non-finite or too large
+// field, too many sub-steps); on an error every input is bit-identical to before; on success
+// every input is, and the one output has the field's shape and the bits of
+// the kernel routine called directly.
+// An accepted call takes at most about this many element sub-steps: a larger
+// dsigma is scaled down before the call, so that each input runs in milliseconds.
+constexpr double maxElementSubsteps = 1 << 18;
+
+int fuzzNonlinearStep(FuzzInput& input) {
+    const char* name = "nonlinear_step";
+    const std::uint8_t outputByte = input.take<std::uint8_t>();
+    const int nlhs = outputByte < 160 ? 1 : outputByte < 200 ? 0 : outputByte % 4;
+    const std::uint8_t countByte = input.take<std::uint8_t>();
+    const int nrhs = countByte < 160 ? 4 : countByte < 200 ? 5 + countByte % 3 : countByte % 4;
+
+    struct Shape {
+        ElementClass elementClass;
+        Complexity complexity;
+        Storage storage;
+        std::size_t count;
+        bool countFromShape;
+    };
+    std::vector<Shape> shapes;
+    for (int i = 0; i < nrhs && i < maxInputs; ++i) {
+        const std::uint8_t kind = input.take<std::uint8_t>();
+        const std::uint8_t count = input.take<std::uint8_t>();
+        Shape shape{ElementClass::Double, Complexity::Real, Storage::Full, 1, i == 0};
+        if (kind >= 192) {
+            shape.elementClass = allElementClasses[kind % 8];
+            shape.complexity = kind & 8 ? Complexity::Complex : Complexity::Real;
+            shape.storage = kind & 16 ? Storage::Sparse : Storage::Full;
+        }
+        if (count >= 200 && i > 0) shape.count = count % 4;
+        shapes.push_back(shape);
+    }
+    const std::size_t rows = input.take<std::uint16_t>() % 1100;
+    const std::size_t cols = input.take<std::uint8_t>() % 16;
+    const bool threeD = input.take<std::uint8_t>() % 8 == 7;
+    double reals[3];
+    for (double& value : reals) value = input.take<double>();
+
+    std::vector<ArrayPtr> arrays;
+    for (int i = 0; i < static_cast<int>(shapes.size()); ++i) {
+        const Shape& shape = shapes[static_cast<std::size_t>(i)];
+        const std::size_t count = shape.countFromShape ? rows * cols * (threeD ? 2 : 1) : shape.count;
+        ArrayPtr array = makeArray(shape.elementClass, count, shape.complexity, shape.storage);
+        if (shape.countFromShape) {
+            if (threeD) setDimensions(*array, {rows, cols, 2});
+            else setDimensions(*array, {rows, cols});
+        }
+        auto* bytes = reinterpret_cast<unsigned char*>(array->realStorage.data());
+        const std::size_t room = array->realStorage.size() * sizeof(std::uint64_t);
+        if (i >= 1 && i <= 3 && room >= 8) std::memcpy(bytes, &reals[i - 1], 8);
+        if (i == 0 && mxIsDouble(array.get()))
+            beamstep::fuzz::fillField(reinterpret_cast<double*>(bytes), count, input.rest(), input.restSize());
+        arrays.push_back(std::move(array));
+    }
+    std::vector<const mxArray*> inputs;
+    for (int i = 0; i < nrhs; ++i) inputs.push_back(arrays[static_cast<std::size_t>(std::min(i, maxInputs - 1))].get());
+
+    // What the call must do, from the inputs alone.
+    bool mustRaise = nrhs < 4 || nlhs != 1;
+    const auto realFullDouble = [](const mxArray* a) { return mxIsDouble(a) && !mxIsComplex(a) && !mxIsSparse(a); };
+    if (!mustRaise) {
+        mustRaise = !realFullDouble(inputs[0]) || threeD;
+        for (int i = 1; i <= 3; ++i)
+            mustRaise = mustRaise || !realFullDouble(inputs[static_cast<std::size_t>(i)]) ||
+                        mxGetNumberOfElements(inputs[static_cast<std::size_t>(i)]) == 0;
+    }
+    double N = 0, dtau = 0, dsigma = 0;
+    if (!mustRaise) {
+        N = firstDouble(*inputs[1]);
+        dtau = firstDouble(*inputs[2]);
+        dsigma = firstDouble(*inputs[3]);
+        mustRaise = !std::isfinite(N) || !(dtau > 0.0) || !std::isfinite(dtau) || !(dsigma >= 0.0) ||
+                    !std::isfinite(dsigma) || !std::isfinite(dsigma / dtau);
+    }
+    bool mustAccept = false;
+    if (!mustRaise) {
+        const double* field = rows * cols != 0 ? beamstep::host::doubleData(*arrays[0]) : nullptr;
+        const auto plan = [&] {
+            return beamstep::nonlinearStepPlan(static_cast<std::ptrdiff_t>(rows), static_cast<std::ptrdiff_t>(cols), N,
+                                               dtau, dsigma, field);
+        };
+        beamstep::NonlinearPlan planned = plan();
+        const double cost = planned.substeps * static_cast<double>(rows * cols);
+        if (planned.outcome == beamstep::NonlinearOutcome::advanced && cost > maxElementSubsteps) {
+            dsigma = dsigma * (maxElementSubsteps / cost);
+            mxArray& dsigmaArray = *arrays[3];
+            std::memcpy(dsigmaArray.realStorage.data(), &dsigma, sizeof dsigma);
+            planned = plan();
+        }
+        mustRaise = planned.outcome != beamstep::NonlinearOutcome::advanced &&
+                    planned.outcome != beamstep::NonlinearOutcome::copied;
+        mustAccept = !mustRaise;
+    }
+
+    std::vector<Snapshot> before;
+    for (const ArrayPtr& array : arrays) before.push_back(snapshot(*array));
+
+    const CallResult result = callNonlinearStep(nlhs, inputs);
+
+    static const bool trace = std::getenv("BEAMSTEP_FUZZ_TRACE") != nullptr;
+    if (trace) {
+        std::fprintf(stderr, "%s nlhs %d nrhs %d field %zu x %zu%s: %s %s\n", name, nlhs, nrhs, rows, cols,
+                     threeD ? " x 2" : "", result.raised ? result.identifier.c_str() : "ok", result.message.c_str());
+    }
+
+    require(!result.exceptionEscaped, "a C++ exception left mexFunction");
+    require(!result.contractBroken(), "host contract broken (error swallowed or raised twice, output beside an error, leak)");
+    if (mustRaise) require(result.raised, "a call nonlinear_step must refuse was accepted");
+    if (mustAccept) require(!result.raised, "a call nonlinear_step must accept was refused");
+    for (std::size_t i = 0; i < arrays.size(); ++i)
+        require(unchanged(*arrays[i], before[i]), "an input changed", static_cast<long long>(i));
+
+    if (result.raised) {
+        const std::string prefix = std::string("beamstep:") + name + ":";
+        require(result.identifier.compare(0, prefix.size(), prefix) == 0 && result.identifier.size() > prefix.size(),
+                "identifier is not beamstep:nonlinear_step:<reason>");
+        return 0;
+    }
+    require(result.outputs.size() == 1 && result.outputs[0] != nullptr, "no output returned");
+    const mxArray& q = *result.outputs[0];
+    require(q.dimensions == std::vector<std::size_t>{rows, cols}, "the output's shape is not the field's");
+    const std::vector<double> p = realValues(*arrays[0]);
+    std::vector<double> expected(p.size());
+    beamstep::nonlinearStep(static_cast<std::ptrdiff_t>(rows), static_cast<std::ptrdiff_t>(cols), N, dtau, dsigma,
+                            p.data(), expected.data());
+    require(sameBits(realValues(q), expected), "module and kernel differ");
+    return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
-    const Module module = allModules[input.take<std::uint8_t>() % 4];
+    const std::uint8_t moduleByte = input.take<std::uint8_t>();
+    if (moduleByte >= 252 && moduleByte <= 254) return fuzzNonlinearStep(input);
+    const Module module = allModules[moduleByte % 4];
     const int expected = inputCount(module);
     const int fieldInput = expected - 1;
     const char* name = moduleName(module);

@@ -12,6 +12,13 @@ byte % 4 elements), then rowCount and colCount (i32), four doubles (the real
 parameters), the field-length byte (u8: % 4 = 0 exactly rowCount*colCount,
 1 that plus byte/4 % 16, 2 that minus 1 + byte/4 % 16, 3 a u16 that follows;
 a u16 follows too when the length would pass 2^20), then field values.
+
+A module byte of 252 (to 254) selects nonlinear_step instead: outputs byte
+(u8: < 160 one, < 200 none, else byte % 4), input-count byte (u8: < 160
+four, < 200 five to seven, else byte % 4), per input a class byte and a count
+byte as above, the field's shape (u16 rows % 1100, u8 columns % 16, u8: % 8
+== 7 for a third dimension of 2), N, dtau and dsigma (doubles), then field
+values.
 """
 import math
 import pathlib
@@ -102,10 +109,63 @@ def seeds():
     yield "Mullotane-huge-c", seed(2, 5, 3, params=(1e200, 1e-200, 1e200, 0.0), field=[1, 2, 3])
 
 
+NONLINEAR = 252
+SINE = [math.sin(2 * math.pi * i / 16) for i in range(17)]
+
+
+def nonlinear_seed(rows, cols, params=(1.0, 0.4, 0.3), field=(), outputs=0, count_byte=0, kinds=None, counts=None,
+                   third=0):
+    if count_byte < 160:
+        nrhs = 4
+    elif count_byte < 200:
+        nrhs = 5 + count_byte % 3
+    else:
+        nrhs = count_byte % 4
+    kinds = kinds or {}
+    counts = counts or {}
+    data = struct.pack("<BBB", NONLINEAR, outputs, count_byte)
+    for i in range(min(nrhs, 10)):
+        data += struct.pack("<BB", kinds.get(i, 0), counts.get(i, 0))
+    data += struct.pack("<HBB", rows, cols, third)
+    data += struct.pack("<3d", *params)
+    data += struct.pack(f"<{len(field)}d", *field)
+    return data
+
+
+def nonlinear_seeds():
+    n = "nonlinear_step"
+    yield f"{n}-good", nonlinear_seed(17, 3, field=SINE)
+    yield f"{n}-negative-N", nonlinear_seed(17, 3, params=(-2.0, 0.4, 0.3), field=SINE)
+    yield f"{n}-many-substeps", nonlinear_seed(17, 2, params=(50.0, 0.1, 1.0), field=SINE)
+    yield f"{n}-too-many-substeps", nonlinear_seed(17, 2, params=(1e8, 1e-3, 1.0), field=SINE)
+    yield f"{n}-long", nonlinear_seed(1050, 15, params=(1.0, 0.01, 0.2), field=SINE)
+    yield f"{n}-signed-zeros", nonlinear_seed(9, 2, field=[0.0, -0.0, 0.5, -0.0, 5e-324, -5e-324])
+    yield f"{n}-no-output", nonlinear_seed(17, 3, field=SINE, outputs=160)
+    yield f"{n}-two-outputs", nonlinear_seed(17, 3, field=SINE, outputs=202)
+    yield f"{n}-too-few", nonlinear_seed(17, 3, field=SINE, count_byte=203)
+    yield f"{n}-extra", nonlinear_seed(17, 3, field=SINE, count_byte=161)
+    yield f"{n}-two-rows", nonlinear_seed(2, 5, field=SINE)
+    yield f"{n}-empty", nonlinear_seed(0, 0)
+    yield f"{n}-dsigma-zero", nonlinear_seed(17, 3, params=(1.0, 0.4, 0.0), field=SINE)
+    yield f"{n}-N-zero", nonlinear_seed(17, 3, params=(0.0, 0.4, 0.3), field=SINE)
+    yield f"{n}-three-d", nonlinear_seed(5, 3, field=SINE, third=7)
+    yield f"{n}-field-single", nonlinear_seed(17, 3, field=SINE, kinds={0: kind(SINGLE)})
+    yield f"{n}-field-complex", nonlinear_seed(17, 3, field=SINE, kinds={0: kind(DOUBLE, COMPLEX)})
+    yield f"{n}-field-sparse", nonlinear_seed(17, 3, field=SINE, kinds={0: kind(DOUBLE, SPARSE)})
+    yield f"{n}-param-int32", nonlinear_seed(17, 3, field=SINE, kinds={2: kind(INT32)})
+    yield f"{n}-param-empty", nonlinear_seed(17, 3, field=SINE, counts={3: 200})
+    yield f"{n}-nan-N", nonlinear_seed(17, 3, params=(math.nan, 0.4, 0.3), field=SINE)
+    yield f"{n}-dtau-zero", nonlinear_seed(17, 3, params=(1.0, 0.0, 0.3), field=SINE)
+    yield f"{n}-dsigma-negative", nonlinear_seed(17, 3, params=(1.0, 0.4, -0.3), field=SINE)
+    yield f"{n}-ratio-overflows", nonlinear_seed(17, 3, params=(1.0, 1e-300, 1e300), field=SINE)
+    yield f"{n}-nan-field", nonlinear_seed(17, 3, field=[1.0, math.nan, math.inf])
+    yield f"{n}-huge-field", nonlinear_seed(17, 3, params=(1e-300, 1.0, 1.0), field=[1e300, -1e300, 1e-300])
+
+
 def main():
     out = pathlib.Path(__file__).resolve().parent / "corpus" / "gateway"
     out.mkdir(parents=True, exist_ok=True)
-    for name, data in seeds():
+    for name, data in list(seeds()) + list(nonlinear_seeds()):
         (out / f"seed-{name}").write_bytes(data)
 
 

@@ -1,9 +1,9 @@
 function beamstep_build(outputFolder)
 %beamstep_build  Compile the beamstep modules for this MATLAB or Octave.
 %
-%   beamstep_build            builds Orberok, Orbetane, Mullotane and Mullrok
-%                             into the folder of this file, beside their help
-%                             files
+%   beamstep_build            builds Orberok, Orbetane, Mullotane, Mullrok
+%                             and nonlinear_step into the folder of this
+%                             file, beside their help files
 %   beamstep_build(folder)    builds them into folder instead and copies
 %                             there what a user puts on the path with them:
 %                             the help files, Contents.m (so that
@@ -39,6 +39,7 @@ function beamstep_build(outputFolder)
         'Orbetane',  'diffraction'
         'Mullotane', 'absorption'
         'Mullrok',   'absorption'
+        'nonlinear_step', 'nonlinear'
     };
 
     isOctave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
@@ -59,7 +60,8 @@ function beamstep_build(outputFolder)
     for c = 1:numel(companions)
         copyBeside(here, outputFolder, companions{c});
     end
-    fprintf('beamstep_build: the modules are in %s; run beamstep_selftest there to check them\n', outputFolder);
+    fprintf('beamstep_build: the %d modules are in %s; run beamstep_selftest there to check them\n', ...
+            size(modules, 1), outputFolder);
 end
 
 function buildWithOctave(root, here, outputFolder, name, sources)

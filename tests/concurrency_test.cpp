@@ -1,6 +1,7 @@
 // The kernels keep no global state, so calls on separate fields from several
 // threads at once must give exactly the bits of the same calls made one after
 // another. Run under ThreadSanitizer in CI, which also reports any data race.
+#include "nonlinear/nonlinear_step.h"
 #include "tests/support/kernel_table.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,48 @@ TEST(Concurrency, AllKernelsAtOnceGiveTheSequentialBits) {
                           << " differs from its sequential result";
         }
     }
+}
+
+// The nonlinear sub-step alongside itself: each thread steps its own copies,
+// several shapes and both signs of N, reading one shared input at a time.
+TEST(Concurrency, NonlinearStepsAtOnceGiveTheSequentialBits) {
+    struct NonlinearJob {
+        std::ptrdiff_t rowCount, colCount;
+        double N;
+        std::vector<double> field;
+    };
+    const std::ptrdiff_t shapes[][2] = {{3, 1}, {40, 3}, {257, 17}, {1024, 4}};
+    std::vector<NonlinearJob> jobs;
+    std::uint64_t seed = 100;
+    for (const auto& shape : shapes)
+        for (const double N : {1.5, -0.75})
+            jobs.push_back({shape[0], shape[1], N,
+                            pseudoRandomField(static_cast<std::size_t>(shape[0] * shape[1]), ++seed)});
+    const auto run = [](const NonlinearJob& job) {
+        std::vector<double> q(job.field.size());
+        beamstep::nonlinearStep(job.rowCount, job.colCount, job.N, 0.05, 0.2, job.field.data(), q.data());
+        return q;
+    };
+    std::vector<std::vector<double>> sequential;
+    for (const NonlinearJob& job : jobs) sequential.push_back(run(job));
+
+    constexpr int threadCount = 8;
+    std::atomic<int> ready{0};
+    std::vector<int> mismatches(threadCount, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&, t] {
+            ready.fetch_add(1);
+            while (ready.load() < threadCount) std::this_thread::yield();
+            for (int round = 0; round < 5; ++round)
+                for (std::size_t i = 0; i < jobs.size(); ++i) {
+                    const std::size_t j = (i + static_cast<std::size_t>(t)) % jobs.size();
+                    if (!sameBits(run(jobs[j]), sequential[j])) ++mismatches[static_cast<std::size_t>(t)];
+                }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < threadCount; ++t) EXPECT_EQ(mismatches[static_cast<std::size_t>(t)], 0) << "thread " << t;
 }
 
 }  // namespace

@@ -130,4 +130,31 @@ TEST(GatewaySizeLimits, WorkMemoryThatCannotBeHadIsAnErrorAndTheFieldKeepsItsVal
     }
 }
 
+// nonlinear_step: whether the output or the work memory cannot be had, the
+// call is an outOfMemory error, the output made so far is released (the host
+// counts any array left over as a leak) and the field keeps its values.
+TEST(GatewaySizeLimits, NonlinearStepWithoutMemoryIsAnErrorAndLeaksNothing) {
+    struct Case {
+        const char* what;
+        std::size_t rows, cols;
+    };
+    // Refused above 4 MiB: a 3 MiB output with 4.0002 MiB of work memory
+    // (four columns of 131080 rows), and a 4.6 MiB output.
+    const Case cases[] = {{"work memory", 131080, 3}, {"the output", 600000, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> values(c.rows * c.cols);
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(i % 7) * 0.125;
+        const ArrayPtr field = doubleMatrix(c.rows, c.cols, values);
+        const ArrayPtr N = doubleScalar(1.0), dtau = doubleScalar(0.1), dsigma = doubleScalar(0.01);
+        allocations().reset();
+        allocations().refuseAbove = std::size_t{4} << 20;
+        const CallResult result = callNonlinearStep(1, {field.get(), N.get(), dtau.get(), dsigma.get()});
+        allocations().reset();
+        EXPECT_EQ(result.identifier, "beamstep:nonlinear_step:outOfMemory") << result.message;
+        EXPECT_FALSE(result.contractBroken()) << result.escapedWhat << ", leaked " << result.arraysLeaked;
+        EXPECT_EQ(realValues(*field), values);
+    }
+}
+
 }  // namespace

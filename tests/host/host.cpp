@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -31,6 +32,12 @@ std::vector<std::uint64_t> zeroStorage(ElementClass elementClass, std::size_t el
 
 // The call in progress on this thread, so that mexErrMsgIdAndTxt can record into it.
 thread_local CallResult* currentCall = nullptr;
+// The arrays created (and not yet released) during the call in progress on this thread.
+thread_local std::vector<mxArray*>* currentArrays = nullptr;
+
+// What an "uninitialised" array holds here: a signalling-NaN pattern, so that
+// an element a module forgets to write shows.
+constexpr std::uint64_t uninitialisedPattern = 0x7FF4DEADBEEF0BADull;
 
 }  // namespace
 
@@ -63,6 +70,20 @@ ArrayPtr doubleArray(const std::vector<double>& values) {
     return array;
 }
 
+ArrayPtr doubleMatrix(std::size_t rows, std::size_t cols, const std::vector<double>& values) {
+    if (values.size() != rows * cols) throw std::invalid_argument("doubleMatrix: rows*cols values expected");
+    ArrayPtr array = doubleArray(values);
+    array->dimensions = {rows, cols};
+    return array;
+}
+
+void setDimensions(mxArray& array, const std::vector<std::size_t>& dimensions) {
+    std::size_t product = 1;
+    for (const std::size_t extent : dimensions) product *= extent;
+    if (dimensions.empty() || product != array.elementCount) throw std::invalid_argument("setDimensions: wrong product");
+    array.dimensions = dimensions;
+}
+
 std::vector<double> realValues(const mxArray& array) {
     if (array.elementClass != ElementClass::Double) throw std::invalid_argument("realValues: not a double array");
     std::vector<double> values(array.elementCount);
@@ -80,11 +101,17 @@ std::int32_t* int32Data(mxArray& array) {
     return reinterpret_cast<std::int32_t*>(array.realStorage.data());
 }
 
-CallResult call(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
+namespace {
+
+CallResult callWith(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs, bool outputsAllowed) {
     CallResult result;
+    result.outputsAllowed = outputsAllowed;
     std::vector<mxArray*> outputs(static_cast<std::size_t>(nlhs > 0 ? nlhs : 1), nullptr);
+    std::vector<mxArray*> created;
     CallResult* const outer = currentCall;
+    std::vector<mxArray*>* const outerArrays = currentArrays;
     currentCall = &result;
+    currentArrays = &created;
     try {
         entry(nlhs, outputs.data(), static_cast<int>(inputs.size()), const_cast<const mxArray**>(inputs.data()));
         if (result.errorCalls > 0) result.errorSwallowed = true;
@@ -98,12 +125,41 @@ CallResult call(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inp
         result.escapedWhat = "(not a std::exception)";
     }
     currentCall = outer;
+    currentArrays = outerArrays;
     for (const mxArray* output : outputs) result.outputWritten = result.outputWritten || output != nullptr;
+    // The host takes over what plhs holds; an entry it did not create (an
+    // input handed back, say) counts as leaked, like anything left over.
+    for (mxArray* output : outputs) {
+        auto own = std::find(created.begin(), created.end(), output);
+        if (output != nullptr && own != created.end()) {
+            created.erase(own);
+            result.outputs.emplace_back(output);
+        } else {
+            if (output != nullptr) ++result.arraysLeaked;
+            result.outputs.emplace_back();
+        }
+    }
+    result.arraysLeaked += static_cast<int>(created.size());
+    for (mxArray* array : created) delete array;
     return result;
+}
+
+}  // namespace
+
+CallResult call(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
+    return callWith(entry, nlhs, inputs, false);
+}
+
+CallResult callReturning(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
+    return callWith(entry, nlhs, inputs, true);
 }
 
 CallResult callModule(Module module, int nlhs, const std::vector<const mxArray*>& inputs) {
     return call(moduleEntry(module), nlhs, inputs);
+}
+
+CallResult callNonlinearStep(int nlhs, const std::vector<const mxArray*>& inputs) {
+    return callReturning(nonlinearStepEntry(), nlhs, inputs);
 }
 
 }  // namespace beamstep::host
@@ -137,6 +193,45 @@ const char* mxGetClassName(const mxArray* array) {
         case ElementClass::Cell: return "cell";
     }
     return "unknown";
+}
+
+std::size_t mxGetM(const mxArray* array) {
+    return array->dimensions.empty() ? array->elementCount : array->dimensions[0];
+}
+
+std::size_t mxGetN(const mxArray* array) {
+    if (array->dimensions.empty()) return 1;
+    std::size_t product = 1;
+    for (std::size_t i = 1; i < array->dimensions.size(); ++i) product *= array->dimensions[i];
+    return product;
+}
+
+std::size_t mxGetNumberOfDimensions(const mxArray* array) {
+    return array->dimensions.size() < 2 ? 2 : array->dimensions.size();
+}
+
+mxArray* mxCreateUninitNumericMatrix(std::size_t m, std::size_t n, mxClassID classId, mxComplexity complexity) {
+    if (classId != mxDOUBLE_CLASS) throw std::invalid_argument("mxCreateUninitNumericMatrix: only double here");
+    beamstep::host::ArrayPtr array =
+        beamstep::host::makeArray(ElementClass::Double, m * n,
+                                  complexity == mxCOMPLEX ? beamstep::host::Complexity::Complex
+                                                          : beamstep::host::Complexity::Real);
+    array->dimensions = {m, n};
+    std::fill(array->realStorage.begin(), array->realStorage.end(), beamstep::host::uninitialisedPattern);
+    mxArray* raw = array.release();
+    if (beamstep::host::currentArrays != nullptr) beamstep::host::currentArrays->push_back(raw);
+    return raw;
+}
+
+void mxDestroyArray(mxArray* array) {
+    if (array == nullptr) return;
+    std::vector<mxArray*>* const created = beamstep::host::currentArrays;
+    if (created != nullptr) {
+        auto own = std::find(created->begin(), created->end(), array);
+        if (own == created->end()) throw std::logic_error("mxDestroyArray: not an array of this call");
+        created->erase(own);
+    }
+    delete array;
 }
 
 void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {

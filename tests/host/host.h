@@ -17,6 +17,12 @@
 //   r.contractBroken()  // an exception escaped, an error was swallowed or raised twice, or plhs was written
 //   realValues(*field)  // the field after the call
 //
+//   // A module that returns a new array (nonlinear_step): its outputs are
+//   // kept, and an array it creates but neither returns nor releases is a leak.
+//   ArrayPtr p = doubleMatrix(3, 2, {0, 1, 0, 0, 2, 0});
+//   CallResult q = callNonlinearStep(1, {p.get(), n.get(), dtau.get(), dsigma.get()});
+//   q.outputs[0]        // the returned array (its dimensions recorded), owned by q
+//
 // mexErrMsgIdAndTxt records the error and throws HostError, which unwinds
 // through the gateway back to call(), as Octave's error does; the gateway must
 // call it outside its own try block, so a gateway that swallows the error is
@@ -35,7 +41,8 @@
 #include <vector>
 
 // The host's array: a class, a complexity, a storage kind and a flat list of
-// elements (no recorded shape: the gateways never consult one).
+// elements, with a recorded shape that only a module returning an array of
+// its input's shape consults (empty: elementCount x 1).
 struct mxArray {
     enum class Class { Double, Single, Int32, Int64, Uint32, Logical, Char, Cell };
     Class elementClass;
@@ -44,6 +51,7 @@ struct mxArray {
     std::size_t elementCount;
     std::vector<std::uint64_t> realStorage;  // elementCount elements of the class, zero-filled
     std::vector<std::uint64_t> imagStorage;  // the same for the imaginary part, when complex
+    std::vector<std::size_t> dimensions;     // the recorded shape; empty means elementCount x 1
 };
 
 namespace beamstep::host {
@@ -66,6 +74,10 @@ ArrayPtr makeArray(ElementClass elementClass, std::size_t elementCount, Complexi
 ArrayPtr int32Scalar(std::int32_t value);
 ArrayPtr doubleScalar(double value);
 ArrayPtr doubleArray(const std::vector<double>& values);
+// A rows x cols double matrix of the given values in column order (rows*cols of them).
+ArrayPtr doubleMatrix(std::size_t rows, std::size_t cols, const std::vector<double>& values);
+// Records a shape (its product must be the element count).
+void setDimensions(mxArray& array, const std::vector<std::size_t>& dimensions);
 
 // The real part of a double array, copied out.
 std::vector<double> realValues(const mxArray& array);
@@ -95,14 +107,32 @@ struct CallResult {
     bool exceptionEscaped = false;  // a C++ exception other than the host's error left mexFunction
     std::string escapedWhat;
     bool outputWritten = false;  // an entry of plhs was set
+    // Only for callReturning: the arrays left in plhs, which the host now owns
+    // (null where the module set none), and the arrays the module created but
+    // neither returned nor released.
+    bool outputsAllowed = false;
+    std::vector<std::shared_ptr<mxArray>> outputs;
+    int arraysLeaked = 0;
 
-    bool contractBroken() const { return errorCalls > 1 || errorSwallowed || exceptionEscaped || outputWritten; }
+    // An error swallowed or raised twice, an escaped exception, an array
+    // leaked, or an output where none may be: none for the in-place modules,
+    // none alongside an error for a module that returns one.
+    bool contractBroken() const {
+        return errorCalls > 1 || errorSwallowed || exceptionEscaped || arraysLeaked > 0 ||
+               (outputWritten && (!outputsAllowed || raised));
+    }
 };
 
 // Calls `entry` as the host would, with nlhs outputs asked for and the given
 // inputs (nrhs = inputs.size()).
 CallResult call(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs);
 CallResult callModule(Module module, int nlhs, const std::vector<const mxArray*>& inputs);
+
+// The same for a module that returns its result: outputs are allowed and kept.
+CallResult callReturning(MexEntry entry, int nlhs, const std::vector<const mxArray*>& inputs);
+// nonlinear_step's mexFunction, compiled into this binary as nonlinear_stepMexEntry.
+MexEntry nonlinearStepEntry();
+CallResult callNonlinearStep(int nlhs, const std::vector<const mxArray*>& inputs);
 
 // The exception by which mexErrMsgIdAndTxt leaves the gateway.
 struct HostError {

@@ -1,4 +1,4 @@
-// The four gateways in one binary: each module source is compiled with
+// The five gateways in one binary: each module source is compiled with
 // mexFunction renamed to <Module>MexEntry (see CMakeLists.txt).
 #include "tests/host/host.h"
 
@@ -7,6 +7,7 @@ void OrberokMexEntry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 void OrbetaneMexEntry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 void MullotaneMexEntry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 void MullrokMexEntry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+void nonlinear_stepMexEntry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 }
 
 namespace beamstep::host {
@@ -32,5 +33,7 @@ MexEntry moduleEntry(Module module) {
     }
     return nullptr;
 }
+
+MexEntry nonlinearStepEntry() { return nonlinear_stepMexEntry; }
 
 }  // namespace beamstep::host

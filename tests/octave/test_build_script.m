@@ -60,3 +60,17 @@ end
 for m = 1:4
     assert(beamstep_same_bits(results{1, m}, results{2, m}), 'beamstep:test:bits', modules{m});
 end
+
+% The fifth module, which returns its result: built too, and the same bits.
+assert(exist(fullfile(output, ['nonlinear_step.' mexext]), 'file') ~= 0, 'beamstep:test:build', 'nonlinear_step not built');
+assert(exist(fullfile(output, 'nonlinear_step.m'), 'file') ~= 0, 'beamstep:test:build', 'nonlinear_step help not copied');
+viaCmake = nonlinear_step(field, 1.5, 0.1, 0.2);
+addpath(output, '-begin');
+clear('nonlinear_step');
+viaBuild = nonlinear_step(field, 1.5, 0.1, 0.2);
+built = which('nonlinear_step');
+rmpath(output);
+clear('nonlinear_step');
+assert(strncmp(built, output, numel(output)), 'beamstep:test:path', ['ran ' built]);
+assert(~isequal(viaCmake, field), 'beamstep:test:value', 'nonlinear_step changed nothing');
+assert(beamstep_same_bits(viaCmake, viaBuild), 'beamstep:test:bits', 'nonlinear_step');

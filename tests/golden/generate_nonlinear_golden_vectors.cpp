@@ -1,0 +1,134 @@
+// Writes tests/golden/nonlinear_golden_vectors.txt to standard output: small
+// cases of the nonlinear sub-step, inputs and the output bits of its plain
+// (not vectorised) path. Run only through
+// scripts/regenerate-nonlinear-golden-vectors.sh, on x86-64; the tests never run it.
+//
+// Inputs come from a fixed-seed SplitMix64 stream turned into doubles by bit
+// operations and exact scaling only, so they are the same on any machine.
+#include "nonlinear/nonlinear_step.h"
+#include "tests/nonlinear_plain_path.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int caseCount = 96;
+
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    }
+    int below(int count) { return static_cast<int>(next() % static_cast<std::uint64_t>(count)); }
+    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }
+    double between(double low, double high) { return low + (high - low) * unit(); }
+
+private:
+    std::uint64_t state_;
+};
+
+double fromBits(std::uint64_t bits) {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::uint64_t toBits(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// A finite double of moderate or tiny magnitude (subnormals included), kept
+// well inside the range the step accepts.
+double wideValue(Random& random) {
+    const std::uint64_t sign = random.next() >> 63 << 63;
+    const std::uint64_t mantissa = random.next() >> 12;
+    std::uint64_t exponent;
+    switch (random.below(4)) {
+        case 0: exponent = 1 + random.next() % 1100; break;  // down to about 1e-330 .. up to 1e23
+        case 1: exponent = 0; break;                         // subnormal
+        default: exponent = 1023 - 6 + random.next() % 8; break;
+    }
+    return fromBits(sign | exponent << 52 | mantissa);
+}
+
+double specialValue(Random& random) {
+    const double values[] = {0.0, -0.0, fromBits(1), -fromBits(1), fromBits(0x000FFFFFFFFFFFFFu), 1.0, -1.0};
+    return values[random.below(7)];
+}
+
+void printBits(const char* label, const std::vector<double>& values) {
+    std::printf("%s", label);
+    for (const double value : values) std::printf(" %016llx", static_cast<unsigned long long>(toBits(value)));
+    std::printf("\n");
+}
+
+// Kinds by index: ordinary sine-like and random fields, a shock (steps and
+// plateaus), values of any magnitude, scattered special values; N of both
+// signs, sub-step counts from 1 to a few dozen; one case in sixteen with
+// nothing to do (fewer than 3 rows, or dsigma = 0).
+void writeCase(int index, Random& random) {
+    std::ptrdiff_t rowCount = 3 + random.below(38);
+    const std::ptrdiff_t colCount = 1 + random.below(5);
+    double dsigma = random.between(0.0, 1.0) * (1 + random.below(3));
+    if (index % 16 == 5) {
+        if (random.below(2)) rowCount = 1 + random.below(2);
+        else dsigma = 0.0;
+    }
+    double N = (random.below(2) ? 1.0 : -1.0) * random.between(0.1, 4.0);
+    const double dtau = random.between(0.05, 0.5);
+    std::vector<double> field(static_cast<std::size_t>(rowCount * colCount));
+    const int kind = index % 4;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        switch (kind) {
+            case 0: field[i] = random.between(-1.0, 1.0); break;
+            case 1: field[i] = (i / 5 % 2 ? 1.0 : -0.5) + random.between(-1.0, 1.0) * 0x1p-20; break;  // steps
+            case 2: field[i] = wideValue(random); break;
+            default: field[i] = random.below(3) ? specialValue(random) : random.between(-1.0, 1.0); break;
+        }
+    }
+    // Values of any magnitude: N scaled by a power of two so that the largest
+    // moves at a speed of order one and the sub-step count stays small.
+    if (kind == 2) {
+        double largest = 0.0;
+        for (const double value : field) largest = value > largest ? value : -value > largest ? -value : largest;
+        if (largest > 0.0) N = std::ldexp(N, -std::ilogb(largest));
+    }
+    std::vector<double> result(field.size());
+    const beamstep::NonlinearPlan plan =
+        beamstep::nonlinearStepPlan(rowCount, colCount, N, dtau, dsigma, field.data());
+    if (plan.outcome == beamstep::NonlinearOutcome::advanced)
+        beamstep::testing::plainNonlinearStep(rowCount, colCount, plan, field.data(), result.data());
+    else if (plan.outcome == beamstep::NonlinearOutcome::copied)
+        result = field;
+    else
+        return;  // a refused draw: no case
+    std::printf("case nonlinearStep %td %td\n", rowCount, colCount);
+    printBits("parameters", {N, dtau, dsigma});
+    printBits("field", field);
+    printBits("expected", result);
+}
+
+}  // namespace
+
+int main() {
+    std::printf(
+        "# Golden vectors of the nonlinear sub-step: inputs and output bits, generated\n"
+        "# on x86-64 by its plain path with scripts/regenerate-nonlinear-golden-vectors.sh\n"
+        "# (see tests/golden/README.md). Do not edit by hand.\n"
+        "# Each case: \"case nonlinearStep <rowCount> <colCount>\", then N, dtau and dsigma,\n"
+        "# the field before the call (column-major) and the returned field, every\n"
+        "# double as the 16 hex digits of its bits.\n");
+    Random random(20261222);
+    for (int index = 0; index < caseCount; ++index) writeCase(index, random);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

@@ -1,0 +1,94 @@
+// The committed golden vectors of the nonlinear sub-step, generated on x86-64
+// by its plain path, must come out bit for bit on every platform and build,
+// through the kernel routine (its loops vectorised as this compiler and target
+// choose), through the plain path, and in place. No NaN can arise (the field is
+// finite and overflow is refused), so there is no allowance of any kind.
+#include "nonlinear/nonlinear_step.h"
+#include "tests/golden/nonlinear_golden.h"
+#include "tests/nonlinear_plain_path.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern const char* const nonlinearGoldenLines[];
+extern const std::size_t nonlinearGoldenLinesCount;
+
+namespace beamstep::golden {
+namespace {
+
+const std::vector<NonlinearGoldenCase>& cases() {
+    static std::string error;
+    static const std::vector<NonlinearGoldenCase> all =
+        loadNonlinearGoldenCases(nonlinearGoldenLines, nonlinearGoldenLinesCount, error);
+    EXPECT_EQ(error, "") << "nonlinear_golden_vectors.txt did not parse";
+    return all;
+}
+
+std::string hexBits(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+    return text;
+}
+
+using Route = std::function<std::vector<double>(const NonlinearGoldenCase&)>;
+
+std::vector<double> routine(const NonlinearGoldenCase& c) {
+    std::vector<double> q(c.field.size());
+    nonlinearStep(c.rowCount, c.colCount, c.N, c.dtau, c.dsigma, c.field.data(), q.data());
+    return q;
+}
+
+std::vector<double> inPlace(const NonlinearGoldenCase& c) {
+    std::vector<double> q = c.field;
+    nonlinearStep(c.rowCount, c.colCount, c.N, c.dtau, c.dsigma, q.data(), q.data());
+    return q;
+}
+
+std::vector<double> plain(const NonlinearGoldenCase& c) {
+    const NonlinearPlan plan = nonlinearStepPlan(c.rowCount, c.colCount, c.N, c.dtau, c.dsigma, c.field.data());
+    if (plan.outcome != NonlinearOutcome::advanced) return routine(c);
+    std::vector<double> q(c.field.size());
+    testing::plainNonlinearStep(c.rowCount, c.colCount, plan, c.field.data(), q.data());
+    return q;
+}
+
+void expectGolden(const Route& route) {
+    int mismatches = 0;
+    for (const NonlinearGoldenCase& c : cases()) {
+        const std::vector<double> q = route(c);
+        for (std::size_t i = 0; i < q.size(); ++i) {
+            if (std::memcmp(&q[i], &c.expected[i], sizeof(double)) == 0) continue;
+            if (++mismatches <= 20)
+                ADD_FAILURE() << "case " << c.number << " (" << c.rowCount << " x " << c.colCount << "), element " << i
+                              << ": expected " << hexBits(c.expected[i]) << " (" << c.expected[i] << "), got "
+                              << hexBits(q[i]) << " (" << q[i] << ")";
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(NonlinearGoldenVectors, FileHoldsAdvancedAndUnchangedCases) {
+    int advanced = 0, copied = 0;
+    for (const NonlinearGoldenCase& c : cases()) {
+        const NonlinearPlan plan = nonlinearStepPlan(c.rowCount, c.colCount, c.N, c.dtau, c.dsigma, c.field.data());
+        advanced += plan.outcome == NonlinearOutcome::advanced;
+        copied += plan.outcome == NonlinearOutcome::copied;
+    }
+    EXPECT_GE(advanced, 64);
+    EXPECT_GE(copied, 3);
+}
+
+TEST(NonlinearGoldenVectors, ReproduceBitForBitThroughTheRoutine) { expectGolden(routine); }
+TEST(NonlinearGoldenVectors, ReproduceBitForBitOnThePlainPath) { expectGolden(plain); }
+TEST(NonlinearGoldenVectors, ReproduceBitForBitInPlace) { expectGolden(inPlace); }
+
+}  // namespace
+}  // namespace beamstep::golden
