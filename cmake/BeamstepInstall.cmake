@@ -4,7 +4,8 @@
 #   find_package(beamstep 0.1 REQUIRED)
 #   target_link_libraries(app PRIVATE beamstep::kernels)
 # works. The target carries the arithmetic flags (no contraction, no
-# fast-math) to the caller's code too. Callers include <beamstep/kernels.h>.
+# fast-math) to the caller's code too. Callers include <beamstep/kernels.h>
+# (and <beamstep/nonlinear_step.h>).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -20,8 +21,9 @@ set_target_properties(beamstep_warnings PROPERTIES EXPORT_NAME warnings)
 install(TARGETS beamstep_kernels beamstep_arithmetic beamstep_warnings EXPORT beamstepTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-# The seam is the one header a caller needs: it includes only <cstdint>.
-install(FILES core/kernels.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/beamstep)
+# The seams are the headers a caller needs; each includes only the standard
+# library: the four linear kernels and the nonlinear sub-step.
+install(FILES core/kernels.h nonlinear/nonlinear_step.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/beamstep)
 install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(EXPORT beamstepTargets NAMESPACE beamstep:: DESTINATION ${BEAMSTEP_INSTALL_CMAKEDIR})
 

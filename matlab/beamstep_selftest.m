@@ -32,7 +32,7 @@ function ok = beamstep_selftest()
 %       addpath(fullfile(tempdir, 'beamstep'));
 %       assert(beamstep_selftest());
 %
-%   See also beamstep_build, Mullrok, Mullotane, Orberok, Orbetane.
+%   See also beamstep_build, Mullrok, Mullotane, Orberok, Orbetane, nonlinear_step.
 
     % The modules: the kernel whose golden cases each runs, and how it is
     % called ('inPlace': sizes, parameters, field, and the field is updated;
@@ -44,6 +44,7 @@ function ok = beamstep_selftest()
         'Orbetane',  'diffractionCrankNicolsonStep', 'inPlace', false
         'Mullotane', 'absorptionCrankNicolsonStep',  'inPlace', false
         'Mullrok',   'absorptionImplicitStep',       'inPlace', false
+        'nonlinear_step', 'nonlinearStep',           'returns', true
     };
     here = fileparts(mfilename('fullpath'));
     fprintf('beamstep self-test in %s, cases from %s\n', hostName(), here);
@@ -52,7 +53,7 @@ function ok = beamstep_selftest()
     failed = 0;
     [cases, problem] = readCases(fullfile(here, 'beamstep_selftest_cases.txt'));
     if ~isempty(problem)
-        fprintf('  golden cases  FAILED: %s\n', problem);
+        fprintf('  golden cases   FAILED: %s\n', problem);
         failed = failed + 1;
     end
     anyMismatch = false;
@@ -153,7 +154,7 @@ function [passed, failed, lines, anyMismatch] = runGoldenCases(name, form, lastC
     failed = 0;
     lines = {};
     anyMismatch = false;
-    label = sprintf('%-10s', name);
+    label = sprintf('%-14s', name);
     if isempty(cases)
         lines{end + 1} = sprintf('%s FAILED: no golden cases for this module in beamstep_selftest_cases.txt', label);
         failed = 1;
@@ -288,17 +289,17 @@ function [passed, failed, lines] = runBadCalls(modules)
                 else
                     what = 'wrote the field';
                 end
-                details{end + 1} = sprintf('bad calls    %s, expected %s: %s', name, expected, what); %#ok<AGROW>
+                details{end + 1} = sprintf('bad calls        %s, expected %s: %s', name, expected, what); %#ok<AGROW>
             end
         end
     end
     if passed + failed == 0
-        lines = {'bad calls  not made: no module was found'};
+        lines = {'bad calls      not made: no module was found'};
     elseif failed == 0
-        lines = {sprintf('bad calls  %d of %d raise their documented identifiers and leave the field untouched', ...
+        lines = {sprintf('bad calls      %d of %d raise their documented identifiers and leave the field untouched', ...
                          passed, passed)};
     else
-        lines = [{sprintf(['bad calls  FAILED: %d of %d do not raise their documented identifiers or write the ' ...
+        lines = [{sprintf(['bad calls      FAILED: %d of %d do not raise their documented identifiers or write the ' ...
                            'field; rebuild the modules with beamstep_build'], failed, passed + failed)}, details];
     end
 end

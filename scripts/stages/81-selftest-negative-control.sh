@@ -29,7 +29,7 @@ echo "$report"
 fail() { echo "negative control: $*" >&2; exit 1; }
 [ "$status" -eq 3 ] || fail "the self-test did not fail on modules built with -ffp-contract=fast -mfma (exit $status)"
 grep -q 'no compiled module\|raised ' <<<"$report" && fail "a module was missing or raised an error: not a bit mismatch"
-grep -q '^  bad calls  [0-9]* of [0-9]* raise' <<<"$report" || fail "the bad calls did not pass"
+grep -q '^  bad calls  *[0-9]* of [0-9]* raise' <<<"$report" || fail "the bad calls did not pass"
 summary=""
 for gateway in modules/*.cpp; do
   module="$(basename "$gateway" .cpp)"

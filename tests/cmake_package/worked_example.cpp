@@ -1,8 +1,10 @@
 // The README's worked example through the installed kernel library: a 5 x 2
 // field, one implicit and one Crank-Nicolson absorption step with c = 1,
 // compared bit for bit with the results the modules give. Exits non-zero on
-// any difference.
+// any difference. The nonlinear sub-step's header is included too, to show
+// that it is installed and compiles on its own.
 #include <beamstep/kernels.h>
+#include <beamstep/nonlinear_step.h>
 
 #include <cstdint>
 #include <cstdio>

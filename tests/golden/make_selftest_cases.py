@@ -26,6 +26,12 @@ PICKED = {
         193: "ordinary values", 198: "no unknowns (one column)", 199: "subnormals in the field",
         204: "a signed zero in the field", 220: "a NaN in the field",
     },
+    # nonlinear_step refuses NaN and Inf in the field: none of these has one.
+    "nonlinear_golden_vectors.txt": {
+        1: "ordinary values", 2: "a wider field", 3: "subnormals and values of any magnitude",
+        4: "subnormals and signed zeros", 5: "a tall narrow field (one column)",
+        6: "dsigma = 0: returned unchanged", 38: "no unknowns (one row)",
+    },
 }
 
 

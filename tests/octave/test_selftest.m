@@ -26,20 +26,30 @@ for i = 1:numel(blocks)
            sprintf('case %d of %s differs from the self-test''s copy', number, file));
 end
 
-%% the cases of each kernel hold NaN, signed zero, subnormal and no-unknown fields, tall and large-ratio ones
+%% the cases of each kernel hold NaN, signed zero, subnormal and no-unknown fields, tall and large-ratio ones (where accepted)
 if isempty(source)
     beamstep_skip('BEAMSTEP_SOURCE_DIR is not set');
 end
 blocks = read_blocks(fullfile(source, 'matlab', 'beamstep_selftest_cases.txt'));
-kernels = {'absorptionImplicitStep', 'absorptionCrankNicolsonStep', 'diffractionImplicitStep', 'diffractionCrankNicolsonStep'};
-for k = 1:numel(kernels)
+% What each kernel's cases must hold ('nan' and 'largeRatio' only where the
+% module accepts them: nonlinear_step refuses a field with a NaN).
+required = {
+    'absorptionImplicitStep',       {'nan', 'negativeZero', 'subnormal', 'noUnknowns', 'tall', 'largeRatio'}
+    'absorptionCrankNicolsonStep',  {'nan', 'negativeZero', 'subnormal', 'noUnknowns', 'tall', 'largeRatio'}
+    'diffractionImplicitStep',      {'nan', 'negativeZero', 'subnormal', 'noUnknowns', 'tall', 'largeRatio'}
+    'diffractionCrankNicolsonStep', {'nan', 'negativeZero', 'subnormal', 'noUnknowns', 'tall', 'largeRatio'}
+    'nonlinearStep',                {'negativeZero', 'subnormal', 'noUnknowns', 'tall'}
+};
+for k = 1:size(required, 1)
+    kernel = required{k, 1};
+    absorption = strncmp(kernel, 'absorption', 10);
     found = struct('nan', false, 'negativeZero', false, 'subnormal', false, 'noUnknowns', false, ...
                    'tall', false, 'largeRatio', false);
     solvedColumns = [];
     for i = 1:numel(blocks)
         lines = regexp(blocks{i}{3}, '\n', 'split');
         header = regexp(lines{1}, '^case (\w+) (\d+) (\d+)', 'tokens', 'once');
-        if ~strcmp(header{1}, kernels{k})
+        if ~strcmp(header{1}, kernel)
             continue;
         end
         rows = str2double(header{2});
@@ -52,24 +62,24 @@ for k = 1:numel(kernels)
         found.nan = found.nan || any(isnan(field));
         found.negativeZero = found.negativeZero || any(strcmp(cellstr(bits), '8000000000000000'));
         found.subnormal = found.subnormal || any(field ~= 0 & abs(field) < realmin);
-        found.noUnknowns = found.noUnknowns || rows < 3 || cols < 2;
-        found.tall = found.tall || (rows >= 10 * cols && cols >= 3);
-        if k <= 2
+        found.noUnknowns = found.noUnknowns || rows < 3 || (cols < 2 && ~strcmp(kernel, 'nonlinearStep'));
+        found.tall = found.tall || (rows >= 10 * cols && rows >= 30);
+        if absorption
             found.largeRatio = found.largeRatio || abs(parameters(1) * parameters(3) / parameters(2)^2) >= 100;
             solvedColumns(end + 1) = cols - 1; %#ok<AGROW>
-        else
+        elseif numel(parameters) == 4
             found.largeRatio = found.largeRatio || parameters(2) * parameters(3) / parameters(4)^2 >= 1000;
         end
     end
-    kinds = fieldnames(found);
+    kinds = required{k, 2};
     for j = 1:numel(kinds)
-        assert(found.(kinds{j}), 'beamstep:test:coverage', sprintf('%s: no case with %s', kernels{k}, kinds{j}));
+        assert(found.(kinds{j}), 'beamstep:test:coverage', sprintf('%s: no case with %s', kernel, kinds{j}));
     end
-    if k <= 2
+    if absorption
         % The lanes solver takes 16 columns at once: every remainder, and more than one whole group.
         remainders = unique(mod(solvedColumns(solvedColumns > 0), 16));
-        assert(isequal(remainders, 0:15), 'beamstep:test:coverage', [kernels{k} ': remainders ' mat2str(remainders)]);
-        assert(any(solvedColumns > 32), 'beamstep:test:coverage', [kernels{k} ': no field of more than two groups']);
+        assert(isequal(remainders, 0:15), 'beamstep:test:coverage', [kernel ': remainders ' mat2str(remainders)]);
+        assert(any(solvedColumns > 32), 'beamstep:test:coverage', [kernel ': no field of more than two groups']);
     end
 end
 
