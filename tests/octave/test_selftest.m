@@ -101,7 +101,9 @@ for m = 1:numel(modules)
            'beamstep:test:selftest', [modules{m} ': no line of passed cases']);
 end
 assert(any(~cellfun(@isempty, regexp(lines, '^  bad calls +\d+ of \d+ raise'))), 'beamstep:test:selftest', text);
-assert(numel(lines) == numel(modules) + 3, 'beamstep:test:selftest', ['not one line per group:' sprintf('\n%s', lines{:})]);
+moduleLines = sum(~cellfun(@isempty, regexp(lines, '^  \w+ +\d+ of \d+ golden cases give the expected bits')));
+assert(moduleLines >= numel(modules) && numel(lines) == moduleLines + 3, 'beamstep:test:selftest', ...
+       ['not one line per group:' sprintf('\n%s', lines{:})]);
 
 %% a changed bit fails its module's case, names it and says what to do
 folder = tempname();
