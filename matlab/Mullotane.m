@@ -42,6 +42,9 @@ function varargout = Mullotane(varargin)
 %   change sign from step to step instead of smoothing. Keep c <= 1 where
 %   the pulse is sharp (smaller steps), or use Mullrok.
 %
+%   What delta is for a physical medium (alpha times the range scale) and
+%   what p, sigma and tau are physically: docs/physics.md.
+%
 %   The field is updated in place, with no copy. In MATLAB and Octave an
 %   assignment q = p shares storage until one of the two is written, so
 %   updating q in place changes p too. The same happens to a struct field

@@ -36,6 +36,9 @@ function varargout = Mullrok(varargin)
 %   along the march, so the module has no position argument. The error is
 %   of first order in dsigma.
 %
+%   What delta is for a physical medium (alpha times the range scale) and
+%   what p, sigma and tau are physically: docs/physics.md.
+%
 %   The field is updated in place, with no copy. In MATLAB and Octave an
 %   assignment q = p shares storage until one of the two is written, so
 %   updating q in place changes p too. The same happens to a struct field

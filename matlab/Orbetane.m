@@ -41,6 +41,11 @@ function varargout = Orbetane(varargin)
 %   not a step count: a march from sigma = 0 in steps ds passes
 %   position = n*ds to its call n = 0, 1, 2, ... The error is of second
 %   order in step (examples/beam_march.m marches a Gaussian beam).
+%   With position = -step/2 the factor (1+sigma)^-2 is exactly 1 (fixed
+%   geometry); with position = sigma it is the spreading frame's.
+%   What K is for a physical source, how p, r, sigma and tau map to
+%   pressure, radius, range and time in each frame, and the nonlinear
+%   coefficient each frame needs: docs/physics.md.
 %
 %   The field is updated in place, with no copy. In MATLAB and Octave an
 %   assignment q = p shares storage until one of the two is written, so

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The first command for a new user: installs what is missing (Debian),
-# builds the four modules for GNU Octave, runs the example beam march and
-# says where its figure is.
+# builds the modules for GNU Octave, runs the example beam march, then the
+# finite-amplitude focused beam and the plane wave against Burgers' exact
+# solution (the march library in march/), and says where the figures are.
 #   scripts/example.sh [crank-nicolson|implicit [strang|lie]]
 source "$(dirname "$0")/lib.sh"
 scheme="${1:-crank-nicolson}"
@@ -20,4 +21,10 @@ log "running examples/beam_march.m ($scheme, $splitting splitting)"
 octave-cli --quiet --no-window-system --norc --no-history --eval \
   "addpath('$build/octave', '$BEAMSTEP_ROOT/examples'); beam_march('scheme', '$scheme', 'splitting', '$splitting', 'figure', '$figure');"
 
-log "figure: $figure"
+focused="$build/focused_beam.png"
+burgers="$build/plane_wave_burgers.png"
+log "running examples/focused_beam.m and examples/plane_wave_burgers.m (march/)"
+octave-cli --quiet --no-window-system --norc --no-history --eval \
+  "addpath('$build/octave', '$BEAMSTEP_ROOT/march', '$BEAMSTEP_ROOT/examples'); focused_beam('figure', '$focused'); plane_wave_burgers('figure', '$burgers');"
+
+log "figures: $figure $focused $burgers"

@@ -33,9 +33,10 @@ need_build_tools() {
   need_packages g++ cmake make googletest libgtest-dev libbenchmark-dev liblapack-dev
 }
 
-# GNU Octave with its MEX headers, and what headless plotting needs.
+# GNU Octave with its MEX headers, its parallel package (sweeps on all
+# cores), and what headless plotting needs.
 need_octave() {
-  need_packages octave liboctave-dev gnuplot-nox fonts-freefont-otf ghostscript
+  need_packages octave liboctave-dev octave-parallel gnuplot-nox fonts-freefont-otf ghostscript
 }
 
 # Configures and builds into "$1" with the CMake arguments that follow.

@@ -12,4 +12,6 @@ build="$BEAMSTEP_ROOT/build/memcheck"
 memcheck="$BEAMSTEP_ROOT/scripts/octave-cli-memcheck.sh"
 # Both names under which the test directories look for octave-cli.
 cmake_build "$build" -DOctaveMex_OCTAVE_CLI="$memcheck" -DBEAMSTEP_OCTAVE_CLI="$memcheck" --no-warn-unused-cli
-run_ctest "$build" -R '^(octave_test_|validation\.)' --timeout 900
+# The focused-gain march (4 s here) and the sweep (worker processes valgrind
+# does not follow) are left out; the other march tests run.
+run_ctest "$build" -R '^(octave_test_|validation\.)' -E '^validation\.march_(focused_gain|sweep)$' --timeout 900

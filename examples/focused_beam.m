@@ -1,0 +1,115 @@
+function result = focused_beam(varargin)
+%FOCUSED_BEAM  A finite-amplitude focused beam: waveforms steepening into shocks near the focus.
+%   FOCUSED_BEAM marches a piston of radius 1, focused at sigma = 1 by the
+%   delay r^2/(4 K) (linear focal gain G = 5), radiating an 8-cycle tone
+%   burst, with diffraction, weak absorption and quadratic nonlinearity in
+%   the fixed frame (BEAMSTEP_MARCH, Crank-Nicolson with Strang splitting)
+%   to sigma = 1.5. It prints the march's summary and draws into a PNG
+%   file the on-axis waveforms near the focus, the peak positive and
+%   negative pressure along the axis, and the first five harmonics'
+%   amplitudes along the axis.
+%
+%   result = FOCUSED_BEAM(name, value, ...) with
+%     'amplitude'  source amplitude (1); N = 0.1 per unit amplitude
+%     'steps'      marching steps to sigma = 1.5 (150)
+%     'figure'     PNG file ('focused_beam.png'; '' draws nothing)
+%     'progress'   passed to beamstep_march ('auto')
+%     'summary'    print the summary lines (true)
+%   result is the record of BEAMSTEP_MARCH with the fields figure and
+%   seconds (the whole run) added.
+%
+%   The modules (with nonlinear_step) and march/ must be on the path;
+%   scripts/example.sh builds them and runs this example.
+%
+%   See also beamstep_march, beamstep_piston, beamstep_burst, plane_wave_burgers.
+options = struct('amplitude', 1, 'steps', 150, 'figure', 'focused_beam.png', 'progress', 'auto', 'summary', true);
+for k = 1:2:numel(varargin)
+  if ~ischar(varargin{k}) || ~isfield(options, varargin{k}) || k == numel(varargin)
+    error('focused_beam:options', 'options are name/value pairs: amplitude, steps, figure, progress');
+  end
+  options.(varargin{k}) = varargin{k+1};
+end
+started = tic;
+G = 5;
+K = 2*pi/(4*G);                 % focal gain G = omega a^2/(4 K d) at omega = 2 pi, d = 1
+medium = struct('K', K, 'delta', 0.002, 'N', 0.1);
+% 80 samples a period: 16 for the fifth harmonic; radii to 4 piston radii.
+grid = beamstep_grid((0:round(13*80)).' / 80, (0:200) * 0.02);
+burst = @(tau) options.amplitude * beamstep_burst(tau, 1, 8, 2, 2);
+source = beamstep_piston(grid, burst, 1, 'focus', 1, 'K', K);
+source([1 end], :) = 0;
+shown = [0.5 0.9 1 1.2];
+result = beamstep_march(source, medium, grid, 'distance', 1.5, 'steps', options.steps, ...
+                        'period', 1, 'harmonics', 5, 'analysis', [5 8], ...
+                        'waveformsAt', shown, 'progress', options.progress);
+[peak, at] = max(result.peakPositive);
+if options.summary
+  fprintf(['focused_beam: %d x %d field, %d steps to sigma = %g in %.2f s ' ...
+           '(modules %.2f s, nonlinear step %.2f s, elsewhere %.2f s)\n'], grid.rows, grid.cols, ...
+          result.steps, result.sigma, result.seconds.total, result.seconds.modules, ...
+          result.seconds.nonlinear, result.seconds.elsewhere);
+  fprintf('  peak positive pressure on axis %.3f at sigma = %.3f, peak negative %.3f\n', ...
+          peak, result.sigmas(at), min(result.peakNegative));
+end
+result.figure = '';
+if ~isempty(options.figure)
+  draw(options.figure, grid, result, options);
+  result.figure = options.figure;
+  if options.summary
+    fprintf('  figure: %s\n', result.figure);
+  end
+end
+result.seconds.run = toc(started);
+end
+
+function draw(file, grid, result, options)
+% Waveforms near the focus; peak pressures and harmonics along the axis.
+inOctave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
+if inOctave && any(strcmp(available_graphics_toolkits(), 'gnuplot'))
+  warning('off', 'Octave:gnuplot-graphics');
+  graphics_toolkit('gnuplot');   % draws without a display
+end
+handle = figure('visible', 'off');
+set(handle, 'paperunits', 'inches', 'paperposition', [0 0 11 7.5]);
+colours = [0 0.45 0.74; 0.85 0.33 0.10; 0.47 0.67 0.19; 0.49 0.18 0.56; 0.30 0.75 0.93];
+window = grid.tau >= 6 & grid.tau <= 8;
+
+subplot(2, 2, [1 2]);
+labels = cell(1, numel(result.waveformSigmas));
+for j = 1:numel(result.waveformSigmas)
+  plot(grid.tau(window), result.waveforms(window, j), 'color', colours(j, :), 'linewidth', 1.5);
+  hold on;
+  labels{j} = sprintf('\\sigma = %.2f', result.waveformSigmas(j));
+end
+hold off;
+xlabel('\tau (periods)');
+ylabel('p on axis');
+title(sprintf('on-axis waveforms, amplitude %g, N = 0.1, G = 5', options.amplitude));
+legend(labels, 'location', 'eastoutside');
+
+subplot(2, 2, 3);
+plot(result.sigmas, result.peakPositive, 'color', colours(2, :), 'linewidth', 1.5);
+hold on;
+plot(result.sigmas, -result.peakNegative, 'color', colours(1, :), 'linewidth', 1.5);
+hold off;
+xlim([0 result.sigma]);
+xlabel('\sigma = z/d');
+ylabel('peak pressure on axis');
+legend({'p_+', '-p_-'}, 'location', 'northwest');
+title('peak pressures along the axis');
+
+subplot(2, 2, 4);
+levels = abs(result.harmonics);
+for m = 1:size(levels, 1)
+  semilogy(result.sigmas, max(levels(m, :), 1e-6), 'color', colours(m, :), 'linewidth', 1.5);
+  hold on;
+end
+hold off;
+axis([0 result.sigma 1e-3 10]);
+xlabel('\sigma = z/d');
+ylabel('|harmonic| on axis');
+legend({'1', '2', '3', '4', '5'}, 'location', 'southeast');
+title('harmonics along the axis');
+print(handle, '-dpng', '-r90', file);
+close(handle);
+end

@@ -1,0 +1,421 @@
+function result = beamstep_march(source, medium, grid, varargin)
+%BEAMSTEP_MARCH  March a pulsed axisymmetric beam with diffraction, absorption and nonlinearity.
+%   result = BEAMSTEP_MARCH(source, medium, grid, name, value, ...)
+%   marches the field source (rows: the times of grid, columns: its radii;
+%   see BEAMSTEP_GRID) from sigma = 0 to sigma = distance through
+%       dp/dsigma = K g(sigma) Lap_r int p dtau' + delta d2p/dtau2 + N n(sigma) p dp/dtau
+%   with the modules Orbetane/Orberok (diffraction), Mullotane/Mullrok
+%   (absorption) and nonlinear_step (nonlinearity). docs/physics.md derives
+%   the equation and how K, delta and N follow from a physical beam.
+%
+%   source  real matrix, grid.rows-by-grid.cols (BEAMSTEP_GAUSSIAN,
+%           BEAMSTEP_PISTON, BEAMSTEP_SOURCE make one). It is never
+%           written: the march works on a stored copy of its own. Its first
+%           and last rows must be quiet (|p| <= 1e-9 max|p|): the modules
+%           hold them fixed, and the two absorption modules treat a
+%           non-zero boundary row differently.
+%   medium  struct with the dimensionless K (>= 0), delta (>= 0) and N;
+%           a term whose coefficient is 0 is skipped. A struct of physical
+%           quantities (radius, frequency, soundSpeed, ...) is turned into
+%           these by PHYSICAL_COEFFICIENTS(medium, frame).
+%   grid    from BEAMSTEP_GRID.
+%
+%   Options (name, value):
+%     'distance'   where the march ends (1)
+%     'steps'      number of equal steps (100); the step is distance/steps
+%     'frame'      'fixed' (g = 1, n = 1; the default) or 'spreading'
+%                  (g = (1+sigma)^-2, n = 1/(1+sigma), averaged exactly over
+%                  each nonlinear sub-step); see docs/physics.md
+%     'scheme'     'crank-nicolson' (Orbetane, Mullotane; default) or
+%                  'implicit' (Orberok, Mullrok)
+%     'splitting'  'strang' (default): each step is, in this symmetric
+%                  order, half an absorption step, half a nonlinear step,
+%                  a whole diffraction step, half a nonlinear step, half an
+%                  absorption step (A/2 N/2 D N/2 A/2; second order), or
+%                  'lie': diffraction, nonlinear, absorption, each a whole
+%                  step (D N A; first order)
+%     'waveformsAt' sigmas at which to keep the on-axis waveform ([])
+%     'fieldsAt'   sigmas at which to keep the whole field ([])
+%     'period'     period of the drive in tau; with it the first harmonics
+%                  on axis are recorded at every step (not recorded: [])
+%     'harmonics'  how many harmonics to record (3)
+%     'analysis'   [tau1 tau2]: the harmonics are taken over the whole
+%                  periods inside this window (the whole window)
+%     'progress'   true, false or 'auto' (default: a line every tenth of
+%                  the march when it is expected to take over 10 s)
+%   A record asked at sigma is taken at the end of the step nearest to it,
+%   and its sigma is that reached: the sum of the steps taken.
+%
+%   result has the fields
+%     sigma          the sigma reached (sum of all steps); steps, stepSize
+%     field          the field at the end
+%     sigmas         1-by-(steps+1): sigma after 0, 1, ... steps (sums)
+%     peakPositive, peakNegative   1-by-(steps+1): max and min of p on axis
+%     harmonics      harmonics-by-(steps+1) complex amplitudes on axis
+%                    (BEAMSTEP_HARMONICS), [] without 'period'
+%     waveforms, waveformSigmas    rows-by-n on-axis waveforms, their sigmas
+%     fields, fieldSigmas          rows-by-cols-by-n fields, their sigmas
+%     seconds        struct: total, modules (the four linear modules),
+%                    nonlinear (nonlinear_step), elsewhere (the rest)
+%     warnings       identifiers of the warnings raised
+%   Every record is a copy in a preallocated array: none shares storage
+%   with the field that the modules overwrite.
+%
+%   Errors (identifier beamstep:march:<what>): badSource (not a real matrix
+%   of the grid's shape, or not finite), notQuiet (first or last row not
+%   quiet), badMedium, badGrid, badSteps, badDistance, badOption, badRecord
+%   (a record sigma outside [0, distance]), moduleMissing.
+%
+%   Warnings, each raised once per march, with the rule that raises it:
+%     beamstep:march:crankNicolsonSteep   Crank-Nicolson absorption with a
+%        mesh ratio c = delta*dsigma_a/dtau^2 above 1 (dsigma_a the
+%        absorption sub-step) while the on-axis waveform is steep: a jump
+%        between neighbouring samples above 1/8 of its peak-to-peak. There
+%        the shortest waves are multiplied by (1-2c)/(1+2c), near -1, each
+%        sub-step: they flip sign instead of decaying and the shock rings.
+%        Use 'implicit' or smaller steps.
+%     beamstep:march:outerRadius   the outer radius is below 4 times the
+%        rms radius of the field's energy, sqrt(sum p^2 r^3 / sum p^2 r),
+%        checked at the start, every tenth of the march and at the end:
+%        the beam then reaches the edge, where the field is held at zero,
+%        and reflects.
+%     beamstep:march:samplesPerPeriod   fewer than 8 samples per period
+%        of the highest harmonic recorded (period/(harmonics*dtau) < 8).
+%
+%   Example:
+%       grid = beamstep_grid((0:1199)'/80, (0:200)*0.05);
+%       p0 = beamstep_gaussian(grid, @(tau) beamstep_burst(tau, 1, 6, 2, 2), 1);
+%       medium = struct('K', pi, 'delta', 0.001, 'N', 0.5);
+%       result = beamstep_march(p0, medium, grid, 'distance', 1, 'steps', 100, ...
+%                               'period', 1, 'waveformsAt', [0.5 1]);
+%       plot(grid.tau, result.waveforms)
+%
+%   See also beamstep_grid, beamstep_gaussian, beamstep_piston, beamstep_source,
+%   beamstep_burst, beamstep_harmonics, nonlinear_step, Orbetane, Mullotane.
+started = tic;
+options = parse_options(varargin);
+check_grid(grid);
+medium = check_medium(medium, options.frame);
+p = own_field(source, grid);
+
+rows = grid.rows;
+cols = grid.cols;
+steps = options.steps;
+ds = options.distance/steps;
+strang = strcmp(options.splitting, 'strang');
+fixed = strcmp(options.frame, 'fixed');
+[diffract, absorb] = linear_modules(options.scheme, medium);
+crankNicolson = strcmp(options.scheme, 'crank-nicolson');
+if crankNicolson
+  fixedPosition = -ds/2;   % Orbetane: (step*0.5 + position) + 1 = 1, so g = 1
+else
+  fixedPosition = -ds;     % Orberok: (position + step) + 1 = 1
+end
+coefficient = 4*medium.K*grid.dtau;
+if strang
+  absorbStep = ds/2;
+else
+  absorbStep = ds;
+end
+
+% Records, preallocated: copies go in, nothing shares the field's storage.
+waveformSteps = record_steps(options.waveformsAt, ds, options.distance, 'waveformsAt');
+fieldSteps = record_steps(options.fieldsAt, ds, options.distance, 'fieldsAt');
+result.waveforms = zeros(rows, numel(waveformSteps));
+result.waveformSigmas = zeros(1, numel(waveformSteps));
+result.fields = zeros(rows, cols, numel(fieldSteps));
+result.fieldSigmas = zeros(1, numel(fieldSteps));
+result.sigmas = zeros(1, steps + 1);
+result.peakPositive = zeros(1, steps + 1);
+result.peakNegative = zeros(1, steps + 1);
+recordHarmonics = ~isempty(options.period);
+if recordHarmonics
+  result.harmonics = complex(zeros(options.harmonics, steps + 1));
+else
+  result.harmonics = [];
+end
+result.warnings = {};
+
+steepC = absorbStep*medium.delta/grid.dtau^2;   % absorption mesh ratio c of one sub-step
+watchSteep = crankNicolson && medium.delta > 0 && steepC > 1;
+if recordHarmonics && options.period/(options.harmonics*grid.dtau) < 8
+  result = warn_once(result, 'samplesPerPeriod', sprintf(['%.3g samples per period of harmonic %d: ' ...
+      'below 8, its recorded amplitude is poor (make dtau smaller or record fewer harmonics)'], ...
+      options.period/(options.harmonics*grid.dtau), options.harmonics));
+end
+watchRadius = ~isempty(diffract);
+if watchRadius
+  result = check_outer_radius(result, p, grid);
+end
+checkEvery = max(1, round(steps/10));
+
+sigma = 0;
+result = record(result, p, 0, sigma, waveformSteps, fieldSteps, recordHarmonics, grid, options);
+moduleSeconds = 0;
+nonlinearSeconds = 0;
+progress = options.progress;
+progressEvery = max(1, round(steps/10));
+for n = 1:steps
+  start = sigma;   % where this step starts: the sum of the steps before it
+  if fixed
+    position = fixedPosition;
+    nonlinearFactor = [1 1 1];
+  else
+    position = start;
+    % n(sigma) = 1/(1+sigma) averaged exactly over each nonlinear sub-step
+    % (the two halves of a Strang step, the whole of a Lie step).
+    nonlinearFactor = [mean_spreading(start, ds/2), mean_spreading(start + ds/2, ds/2), mean_spreading(start, ds)];
+  end
+  if strang
+    if ~isempty(absorb)
+      t = tic; absorb(rows, cols, medium.delta, grid.dtau, absorbStep, p); moduleSeconds = moduleSeconds + toc(t);
+    end
+    if medium.N ~= 0
+      t = tic; p = nonlinear_step(p, medium.N*nonlinearFactor(1), grid.dtau, ds/2); nonlinearSeconds = nonlinearSeconds + toc(t);
+    end
+    if ~isempty(diffract)
+      t = tic; diffract(rows, cols, position, ds, coefficient, grid.dr, p); moduleSeconds = moduleSeconds + toc(t);
+    end
+    if medium.N ~= 0
+      t = tic; p = nonlinear_step(p, medium.N*nonlinearFactor(2), grid.dtau, ds/2); nonlinearSeconds = nonlinearSeconds + toc(t);
+    end
+    if ~isempty(absorb)
+      t = tic; absorb(rows, cols, medium.delta, grid.dtau, absorbStep, p); moduleSeconds = moduleSeconds + toc(t);
+    end
+  else
+    if ~isempty(diffract)
+      t = tic; diffract(rows, cols, position, ds, coefficient, grid.dr, p); moduleSeconds = moduleSeconds + toc(t);
+    end
+    if medium.N ~= 0
+      t = tic; p = nonlinear_step(p, medium.N*nonlinearFactor(3), grid.dtau, ds); nonlinearSeconds = nonlinearSeconds + toc(t);
+    end
+    if ~isempty(absorb)
+      t = tic; absorb(rows, cols, medium.delta, grid.dtau, absorbStep, p); moduleSeconds = moduleSeconds + toc(t);
+    end
+  end
+  sigma = start + ds;
+  result = record(result, p, n, sigma, waveformSteps, fieldSteps, recordHarmonics, grid, options);
+  if watchSteep && is_steep(p(:, 1))
+    result = warn_once(result, 'crankNicolsonSteep', sprintf(['Crank-Nicolson absorption with mesh ratio ' ...
+        'c = %.3g (above 1) beside a steep waveform at sigma = %.4g: the shortest waves flip sign ' ...
+        'instead of decaying and the shock rings; use ''implicit'' or smaller steps'], steepC, sigma));
+    watchSteep = false;
+  end
+  if watchRadius && (mod(n, checkEvery) == 0 || n == steps)
+    result = check_outer_radius(result, p, grid);
+  end
+  if ischar(progress) && n == 1
+    progress = toc(started)*steps > 10;   % 'auto': only a march expected to take over 10 s
+  end
+  if progress && (mod(n, progressEvery) == 0 || n == steps)
+    elapsed = toc(started);
+    fprintf('beamstep_march: step %d/%d, sigma %.4g, %.1f s, about %.0f s left\n', ...
+            n, steps, sigma, elapsed, elapsed*(steps - n)/n);
+  end
+end
+
+result.sigma = sigma;
+result.steps = steps;
+result.stepSize = ds;
+result.field = p;
+total = toc(started);
+result.seconds = struct('total', total, 'modules', moduleSeconds, 'nonlinear', nonlinearSeconds, ...
+                        'elsewhere', total - moduleSeconds - nonlinearSeconds);
+end
+
+function options = parse_options(pairs)
+% Name/value pairs over the defaults, each checked.
+options = struct('distance', 1, 'steps', 100, 'frame', 'fixed', 'scheme', 'crank-nicolson', ...
+                 'splitting', 'strang', 'waveformsAt', [], 'fieldsAt', [], 'period', [], ...
+                 'harmonics', 3, 'analysis', [], 'progress', 'auto');
+if mod(numel(pairs), 2) ~= 0
+  error('beamstep:march:badOption', 'options come in name/value pairs');
+end
+for k = 1:2:numel(pairs)
+  name = pairs{k};
+  if ~ischar(name) || ~isfield(options, name)
+    if ischar(name)
+      shown = name;
+    else
+      shown = ['a ' class(name)];
+    end
+    error('beamstep:march:badOption', 'unknown option ''%s''; the options are: %s', ...
+          shown, strjoin(fieldnames(options).', ', '));
+  end
+  options.(name) = pairs{k+1};
+end
+choices = {'frame', {'fixed', 'spreading'}; 'scheme', {'crank-nicolson', 'implicit'}; ...
+           'splitting', {'strang', 'lie'}};
+for k = 1:size(choices, 1)
+  value = options.(choices{k, 1});
+  if ~ischar(value) || ~any(strcmp(value, choices{k, 2}))
+    error('beamstep:march:badOption', '%s must be ''%s''', choices{k, 1}, strjoin(choices{k, 2}, ''' or '''));
+  end
+end
+d = options.distance;
+if ~(isnumeric(d) && isreal(d) && isscalar(d) && d > 0 && isfinite(d))
+  error('beamstep:march:badDistance', 'distance must be a positive, finite scalar');
+end
+s = options.steps;
+if ~(isnumeric(s) && isreal(s) && isscalar(s) && s >= 1 && s == round(s) && isfinite(s))
+  error('beamstep:march:badSteps', 'steps must be a positive whole number');
+end
+options.steps = double(s);
+options.distance = double(d);
+if ~isempty(options.period) && ~(isscalar(options.period) && options.period > 0 && isfinite(options.period))
+  error('beamstep:march:badOption', 'period must be a positive, finite scalar');
+end
+h = options.harmonics;
+if ~(isscalar(h) && h >= 1 && h == round(h))
+  error('beamstep:march:badOption', 'harmonics must be a positive whole number');
+end
+if ~(islogical(options.progress) || isequal(options.progress, 'auto') || isequal(options.progress, 0) || isequal(options.progress, 1))
+  error('beamstep:march:badOption', 'progress must be true, false or ''auto''');
+end
+if isnumeric(options.progress)
+  options.progress = logical(options.progress);
+end
+end
+
+function check_grid(grid)
+% The grid must be one made by beamstep_grid.
+needed = {'tau', 'r', 'dtau', 'dr', 'rows', 'cols'};
+if ~isstruct(grid) || ~all(isfield(grid, needed))
+  error('beamstep:march:badGrid', 'grid must come from beamstep_grid (fields tau, r, dtau, dr, rows, cols)');
+end
+end
+
+function medium = check_medium(medium, frame)
+% K, delta and N as finite real scalars, K and delta not negative.
+if ~isstruct(medium)
+  error('beamstep:march:badMedium', 'medium must be a struct with fields K, delta and N');
+end
+if ~all(isfield(medium, {'K', 'delta', 'N'}))
+  if exist('physical_coefficients', 'file')
+    medium = physical_coefficients(medium, frame);
+  else
+    error('beamstep:march:badMedium', 'medium must have the fields K, delta and N');
+  end
+end
+names = {'K', 'delta', 'N'};
+for k = 1:3
+  v = medium.(names{k});
+  if ~(isnumeric(v) && isreal(v) && isscalar(v) && isfinite(v))
+    error('beamstep:march:badMedium', 'medium.%s must be a real, finite scalar', names{k});
+  end
+  medium.(names{k}) = double(v);
+end
+if medium.K < 0 || medium.delta < 0
+  error('beamstep:march:badMedium', 'medium.K and medium.delta must not be negative');
+end
+end
+
+function p = own_field(source, grid)
+% A stored double matrix that nothing else shares: the modules write into it.
+% full(double(...)) turns ranges, diagonal, permutation, sparse and integer
+% matrices into an ordinary matrix; writing one element makes it the march's own.
+if ~(isnumeric(source) || islogical(source)) || ~isreal(source) || ...
+   ~isequal(size(source), [double(grid.rows) double(grid.cols)])
+  error('beamstep:march:badSource', 'the source must be a real %d-by-%d matrix (rows: times, columns: radii)', ...
+        grid.rows, grid.cols);
+end
+p = full(double(source));
+p(1) = p(1);
+if any(~isfinite(p(:)))
+  error('beamstep:march:badSource', 'the source holds NaN or Inf');
+end
+peak = max(abs(p(:)));
+if max(abs([p(1, :) p(end, :)])) > 1e-9*peak
+  error('beamstep:march:notQuiet', ['the first and last rows of the source must be quiet (|p| <= 1e-9 max|p|): ' ...
+        'the modules hold them fixed; widen the time window']);
+end
+end
+
+function [diffract, absorb] = linear_modules(scheme, medium)
+% The modules the march calls, found on the path; [] for a term that is off.
+if strcmp(scheme, 'crank-nicolson')
+  names = {'Orbetane', 'Mullotane'};
+else
+  names = {'Orberok', 'Mullrok'};
+end
+used = [medium.K > 0, medium.delta > 0];
+handles = {[], []};
+for k = find(used)
+  if exist(names{k}, 'file') ~= 3
+    error('beamstep:march:moduleMissing', ['module %s not found: build the modules (scripts/example.sh ' ...
+          'or beamstep_build) and add their folder to the path'], names{k});
+  end
+  handles{k} = str2func(names{k});
+end
+if medium.N ~= 0 && ~exist('nonlinear_step', 'file')
+  error('beamstep:march:moduleMissing', 'nonlinear_step not found: build the modules and add their folder to the path');
+end
+diffract = handles{1};
+absorb = handles{2};
+end
+
+function factor = mean_spreading(position, step)
+% The mean of 1/(1+sigma) from sigma = position to position + step.
+factor = log1p(step/(1 + position))/step;
+end
+
+function steps = record_steps(sigmas, ds, distance, name)
+% The step after which each record is taken: the one whose end is nearest.
+if isempty(sigmas)
+  steps = zeros(1, 0);
+  return;
+end
+if ~isnumeric(sigmas) || ~isreal(sigmas) || any(~(sigmas >= 0 & sigmas <= distance*(1 + 1e-12)))
+  error('beamstep:march:badRecord', '%s must hold sigmas between 0 and the distance %g', name, distance);
+end
+steps = round(sigmas(:).'/ds);
+end
+
+function result = record(result, p, n, sigma, waveformSteps, fieldSteps, recordHarmonics, grid, options)
+% Step n's records, copied into the preallocated arrays.
+onAxis = p(:, 1);
+result.sigmas(n + 1) = sigma;
+result.peakPositive(n + 1) = max(onAxis);
+result.peakNegative(n + 1) = min(onAxis);
+if recordHarmonics
+  result.harmonics(:, n + 1) = beamstep_harmonics(onAxis, grid.tau, options.period, options.harmonics, options.analysis);
+end
+for j = find(waveformSteps == n)
+  result.waveforms(:, j) = onAxis;
+  result.waveformSigmas(j) = sigma;
+end
+for j = find(fieldSteps == n)
+  result.fields(:, :, j) = p;
+  result.fieldSigmas(j) = sigma;
+end
+end
+
+function steep = is_steep(waveform)
+% A jump between neighbouring samples above 1/8 of the peak-to-peak.
+range = max(waveform) - min(waveform);
+steep = range > 0 && max(abs(diff(waveform))) > range/8;
+end
+
+function result = check_outer_radius(result, p, grid)
+% The outer radius against 4 times the rms radius of the field's energy.
+energy = sum(p.^2, 1);
+weight = energy .* grid.r;
+if sum(weight) == 0 || double(grid.cols) < 3
+  return;
+end
+rms = sqrt(sum(weight .* grid.r.^2) / sum(weight));
+if grid.r(end) < 4*rms
+  result = warn_once(result, 'outerRadius', sprintf(['outer radius %.3g is below 4 times the rms radius ' ...
+      '%.3g of the field: the beam reaches the edge, where the field is held at zero, and reflects; ' ...
+      'widen the radial grid'], grid.r(end), rms));
+end
+end
+
+function result = warn_once(result, what, message)
+% One warning per kind and march.
+id = ['beamstep:march:' what];
+if ~any(strcmp(result.warnings, id))
+  warning(id, '%s', message);
+  result.warnings{end + 1} = id;
+end
+end

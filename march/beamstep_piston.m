@@ -1,0 +1,83 @@
+function [p, edge] = beamstep_piston(grid, waveform, radius, varargin)
+%BEAMSTEP_PISTON  Source field of a uniform piston, its edge smoothed, optionally focused.
+%   p = BEAMSTEP_PISTON(grid, waveform, radius) samples on the grid of
+%   BEAMSTEP_GRID a piston of the given radius that radiates waveform(tau)
+%   uniformly. Its edge is smoothed by a raised cosine over a few radial
+%   cells, centred on the radius b that keeps the radiating area:
+%       s(r) = 1 for r <= b - w/2,  (1 - sin(pi (r - b)/w))/2 within w/2 of b,
+%       0 beyond,   b^2 = radius^2 + 2 (w/pi)^2,
+%   so that the integral of s(r) 2 pi r dr is pi radius^2 exactly (a sharp
+%   edge on the grid would put energy into the shortest radial waves).
+%   waveform is a function handle of a column of times, or (unfocused only)
+%   a column of grid.rows samples. The last column is set to zero.
+%
+%   p = BEAMSTEP_PISTON(..., name, value) with
+%     'edge'   width w of the smoothed edge in radial cells (4; 0 = sharp)
+%     'focus'  focal distance d in sigma (Inf: unfocused). Each radius
+%              fires earlier by r^2/(4 K d), which focuses the beam at
+%              sigma = d in the fixed frame (g = 1) of the march; its linear
+%              focal gain is G = omega a^2/(4 K d) at angular frequency omega.
+%     'K'      the diffraction coefficient K of the march (needed with 'focus')
+%   [p, edge] = BEAMSTEP_PISTON(...) also returns the profile s(r) (a row).
+%
+%   Example (20-cycle burst, piston of radius 1 focused at sigma = 1, G = 10):
+%       grid = beamstep_grid((0:2399)'/80, (0:160)*0.025);
+%       K = 2*pi/(4*10);
+%       wave = @(tau) beamstep_burst(tau, 1, 20, 3, 4);
+%       p = beamstep_piston(grid, wave, 1, 'focus', 1, 'K', K);
+%
+%   See also beamstep_gaussian, beamstep_source, beamstep_burst, beamstep_march.
+options = struct('edge', 4, 'focus', Inf, 'K', NaN);
+for k = 1:2:numel(varargin)
+  name = varargin{k};
+  if ~ischar(name) || ~isfield(options, name) || k == numel(varargin)
+    error('beamstep:beamstep_piston:badOption', 'options are name/value pairs: edge, focus, K');
+  end
+  options.(name) = varargin{k+1};
+end
+if ~(isscalar(radius) && isreal(radius) && radius > 0 && isfinite(radius))
+  error('beamstep:beamstep_piston:badRadius', 'radius must be a positive, finite scalar');
+end
+if ~(isscalar(options.edge) && options.edge >= 0 && isfinite(options.edge))
+  error('beamstep:beamstep_piston:badEdge', 'edge must be a non-negative number of radial cells');
+end
+w = options.edge * grid.dr;
+if w/2 >= radius
+  error('beamstep:beamstep_piston:badEdge', 'the smoothed edge (%g cells) is wider than the piston', options.edge);
+end
+b = sqrt(radius^2 + 2*(w/pi)^2);
+edge = double(grid.r <= b);
+if w > 0
+  within = abs(grid.r - b) < w/2;
+  edge(within) = (1 - sin(pi*(grid.r(within) - b)/w))/2;
+end
+focused = isfinite(options.focus);
+if focused
+  if ~(isscalar(options.focus) && options.focus > 0)
+    error('beamstep:beamstep_piston:badFocus', 'focus must be a positive distance');
+  end
+  if ~(isscalar(options.K) && options.K > 0 && isfinite(options.K))
+    error('beamstep:beamstep_piston:badK', 'a focused piston needs the positive diffraction coefficient K');
+  end
+  if ~isa(waveform, 'function_handle')
+    error('beamstep:beamstep_piston:badWaveform', 'a focused piston needs the waveform as a function handle of time');
+  end
+  delay = grid.r.^2 / (4*options.K*options.focus);
+  p = zeros(numel(grid.tau), numel(grid.r));
+  for k = find(edge > 0)
+    p(:, k) = edge(k) * waveform(grid.tau + delay(k));
+  end
+else
+  if isa(waveform, 'function_handle')
+    samples = waveform(grid.tau);
+  else
+    samples = waveform;
+  end
+  if ~isnumeric(samples) || ~isreal(samples) || numel(samples) ~= numel(grid.tau)
+    error('beamstep:beamstep_piston:badWaveform', ...
+          'waveform must give %d real samples, one per row of the grid', numel(grid.tau));
+  end
+  p = double(samples(:)) * edge;
+end
+p(:, end) = 0;
+end

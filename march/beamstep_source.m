@@ -1,0 +1,26 @@
+function p = beamstep_source(grid, fun)
+%BEAMSTEP_SOURCE  Source field given by the user, as a function or as samples.
+%   p = BEAMSTEP_SOURCE(grid, fun) samples fun(tau, r) on the grid of
+%   BEAMSTEP_GRID: fun is called once with the times as a column and the
+%   radii as a row and must return a grid.rows-by-grid.cols real array
+%   (write it with elementwise operators, e.g. @(tau, r) f(tau) .* g(r)).
+%   p = BEAMSTEP_SOURCE(grid, values) checks a ready array of that size.
+%   The result is a real full double matrix of its own; the last column,
+%   which the diffraction modules hold fixed, is set to zero.
+%
+%   Example (a Gaussian beam focused by a quadratic delay):
+%       p = beamstep_source(grid, @(tau, r) wave(tau + r.^2/4) .* exp(-r.^2));
+%
+%   See also beamstep_gaussian, beamstep_piston, beamstep_march.
+if isa(fun, 'function_handle')
+  values = fun(grid.tau, grid.r);
+else
+  values = fun;
+end
+if ~isnumeric(values) || ~isreal(values) || ~isequal(size(values), [numel(grid.tau) numel(grid.r)])
+  error('beamstep:beamstep_source:badField', ...
+        'the source must be a real %d-by-%d array (rows: times, columns: radii)', numel(grid.tau), numel(grid.r));
+end
+p = full(double(values));
+p(:, end) = 0;
+end

@@ -1,0 +1,158 @@
+function c = physical_coefficients(source, frame)
+%PHYSICAL_COEFFICIENTS  K, delta and N of the dimensionless march for a physical source.
+%   c = PHYSICAL_COEFFICIENTS(source, frame) returns the coefficients and
+%   scales of
+%       dp/dsigma = K g(sigma) Lap_r int p dtau' + delta d2p/dtau2
+%                   + N_frame(sigma) p dp/dtau
+%   for a sound beam of one frequency in a thermoviscous, quadratically
+%   nonlinear fluid (docs/physics.md derives all of it). frame is 'fixed'
+%   (g = 1: pass position = -step to Orberok, -step/2 to Orbetane;
+%   N_frame = N) or 'spreading' (g = (1+sigma)^-2, the modules' own
+%   geometry, position = sigma at the step's start; N_frame = N/(1+sigma)).
+%
+%   source is a struct with the fields (SI units, real, finite, > 0 unless
+%   said otherwise)
+%     radius       a, source radius in m (the field is exp(-r^2) at r = 1
+%                  for a Gaussian source of 1/e radius a)
+%     frequency    f in Hz; tau = omega t', omega = 2 pi f, t' the
+%                  retarded time
+%     soundSpeed   c0 in m/s
+%     density      rho0 in kg/m^3
+%     beta         coefficient of nonlinearity (1 + B/2A), >= 0
+%     pressure     p0, source pressure amplitude in Pa (p = 1 means p0)
+%     absorption   alpha in Np/m at the frequency f (or else)
+%     diffusivity  the sound diffusivity in m^2/s, alpha = diffusivity
+%                  omega^2 / (2 c0^3); give one of the two, >= 0
+%     rangeScale   optional: z_s in m, sigma = z/z_s; default the Rayleigh
+%                  distance omega a^2/(2 c0), which makes K = 1/4. In the
+%                  spreading frame z_s is also the distance of the virtual
+%                  centre behind the source plane from which the frame's
+%                  wavefronts spread.
+%
+%   c has the fields
+%     frame, K, delta, N, goldberg (N/delta)
+%     pressureScale (p0, Pa), radiusScale (a, m), rangeScale (z_s, m),
+%     timeScale (1/omega, s), wavenumber (omega/c0, 1/m),
+%     rayleighDistance (omega a^2/(2 c0), m), shockDistance (the plane
+%     wave's rho0 c0^3/(beta omega p0), m), absorption (alpha, Np/m),
+%     diffusivity (m^2/s)
+%     nonlinearCoefficient  handle @(position, step): the N to pass to
+%                  nonlinear_step for a sub-step from sigma = position to
+%                  position + step: N in the fixed frame; in the spreading
+%                  frame the exact mean of N/(1+sigma) over the sub-step,
+%                  N log1p(step/(1+position))/step (N/(1+position) for
+%                  step = 0), which makes the nonlinear sub-step exact in
+%                  sigma; N/(1+position+step/2) differs by O(step^2)
+%     amplitudeFactor, radiusFactor  handles @(sigma): physical pressure
+%                  = pressureScale*amplitudeFactor(sigma)*p at physical
+%                  radius radiusScale*radiusFactor(sigma)*r (1 and 1 in the
+%                  fixed frame, 1./(1+sigma) and 1+sigma in the spreading)
+%     timeShift    handle @(sigma, r): physical retarded time t - z/c0 =
+%                  timeScale*(tau + timeShift(sigma, r)) (0 in the fixed
+%                  frame, (1+sigma) r^2/(4K) in the spreading frame)
+%
+%   Example (1 MHz, 10 mm radius, water, 0.5 MPa):
+%       s = struct('radius', 0.01, 'frequency', 1e6, 'soundSpeed', 1500, ...
+%                  'density', 1000, 'beta', 3.5, 'pressure', 0.5e6, ...
+%                  'absorption', 0.025);
+%       c = physical_coefficients(s, 'fixed');
+%       % K = 0.25, delta = 5.24e-3, N = 0.682, goldberg = 130,
+%       % rangeScale = 0.209 m, shockDistance = 0.307 m
+%
+%   See also FUBINI_SOLUTION, BURGERS_SOLUTION, SECOND_HARMONIC_QUASILINEAR,
+%   Orberok, Orbetane, Mullotane, Mullrok, docs/physics.md.
+if nargin < 2
+  error('beamstep:physical_coefficients:tooFewInputs', 'usage: c = physical_coefficients(source, frame)');
+end
+if ~isstruct(source) || ~isscalar(source)
+  error('beamstep:physical_coefficients:notStruct', 'source must be a scalar struct');
+end
+if ~ischar(frame) || ~any(strcmp(frame, {'fixed', 'spreading'}))
+  error('beamstep:physical_coefficients:badFrame', 'frame must be ''fixed'' or ''spreading''');
+end
+required = {'radius', 'frequency', 'soundSpeed', 'density', 'beta', 'pressure'};
+for j = 1:numel(required)
+  if ~isfield(source, required{j})
+    error('beamstep:physical_coefficients:missingField', 'source has no field %s', required{j});
+  end
+end
+hasAbsorption = isfield(source, 'absorption');
+hasDiffusivity = isfield(source, 'diffusivity');
+if hasAbsorption == hasDiffusivity
+  error('beamstep:physical_coefficients:absorption', 'give exactly one of the fields absorption and diffusivity');
+end
+a = value_of(source, 'radius', false);
+f = value_of(source, 'frequency', false);
+c0 = value_of(source, 'soundSpeed', false);
+rho0 = value_of(source, 'density', false);
+beta = value_of(source, 'beta', true);
+p0 = value_of(source, 'pressure', false);
+
+omega = 2 * pi * f;
+k = omega / c0;
+rayleigh = k * a^2 / 2;
+if hasAbsorption
+  alpha = value_of(source, 'absorption', true);
+  diffusivity = 2 * alpha * c0^3 / omega^2;
+else
+  diffusivity = value_of(source, 'diffusivity', true);
+  alpha = diffusivity * omega^2 / (2 * c0^3);
+end
+if isfield(source, 'rangeScale')
+  zs = value_of(source, 'rangeScale', false);
+else
+  zs = rayleigh;
+end
+shock = rho0 * c0^3 / (beta * omega * p0);   % Inf for beta = 0
+
+c.frame = frame;
+c.K = zs / (2 * k * a^2);
+c.delta = alpha * zs;
+c.N = zs / shock;
+c.goldberg = c.N / c.delta;
+c.pressureScale = p0;
+c.radiusScale = a;
+c.rangeScale = zs;
+c.timeScale = 1 / omega;
+c.wavenumber = k;
+c.rayleighDistance = rayleigh;
+c.shockDistance = shock;
+c.absorption = alpha;
+c.diffusivity = diffusivity;
+N = c.N;
+K = c.K;
+if strcmp(frame, 'fixed')
+  c.nonlinearCoefficient = @(position, step) N + 0 * (position + step);
+  c.amplitudeFactor = @(sigma) ones(size(sigma));
+  c.radiusFactor = @(sigma) ones(size(sigma));
+  c.timeShift = @(sigma, r) zeros(size(sigma + r));
+else
+  c.nonlinearCoefficient = @(position, step) spreading_mean(N, position, step);
+  c.amplitudeFactor = @(sigma) 1 ./ (1 + sigma);
+  c.radiusFactor = @(sigma) 1 + sigma;
+  c.timeShift = @(sigma, r) (1 + sigma) .* r.^2 / (4 * K);
+end
+end
+
+function v = value_of(source, name, zeroAllowed)
+% One real, finite, positive (or non-negative) scalar field of the source.
+v = source.(name);
+if ~isnumeric(v) || ~isreal(v) || ~isscalar(v) || ~isfinite(v) || v < 0 || (v == 0 && ~zeroAllowed)
+  if zeroAllowed
+    bound = '>= 0';
+  else
+    bound = '> 0';
+  end
+  error('beamstep:physical_coefficients:badValue', 'source.%s must be a real, finite scalar %s', name, bound);
+end
+v = double(v);
+end
+
+function n = spreading_mean(N, position, step)
+% The mean of N/(1+sigma) over [position, position+step], elementwise.
+position = position + 0 * step;
+step = step + 0 * position;
+n = N ./ (1 + position);
+moving = step ~= 0;
+n(moving) = N * log1p(step(moving) ./ (1 + position(moving))) ./ step(moving);
+end
