@@ -1,4 +1,4 @@
-% beamstep - bit-exact MEX kernels for the linear sub-steps of a beam march
+% beamstep - bit-exact MEX kernels for the sub-steps of a beam march
 % Version 0.1.0 22-Dec-2026
 %
 % Sub-steps (compiled modules; the first four update their field in place)

@@ -41,18 +41,21 @@ for module in "${modules[@]}"; do cp "matlab/$module.m" "$package/src/help/"; do
 # (march/, where the tree has it); one listing of them all, without the build
 # functions.
 functions=()
+march_functions=()
 for file in matlab/*.m $( [ -d march ] && echo march/*.m ); do
   function_name="$(basename "$file" .m)"
   case " Contents ${modules[*]} $build_functions " in *" $function_name "*) continue ;; esac
   cp "$file" "$package/inst/"
-  functions+=("$function_name")
+  case "$file" in
+    march/*) march_functions+=("$function_name") ;;
+    *) functions+=("$function_name") ;;
+  esac
 done
 cp matlab/beamstep_selftest_cases.txt "$package/inst/"
 {
   grep -v -E "^%   ($(echo $build_functions | tr ' ' '|')) " matlab/Contents.m |
     sed '/^% Building (in the matlab folder of the source tree)$/d' | sed '${/^%$/d}'
   if [ -f march/Contents.m ]; then
-    echo "%"
     tail -n +3 march/Contents.m   # its own title and version lines left out
   fi
 } > "$package/inst/Contents.m"
@@ -64,12 +67,13 @@ Version: $version
 Date: $date
 Author: the beamstep authors
 Maintainer: the beamstep authors
-Title: Bit-exact MEX kernels for the linear sub-steps of a beam march
-Description: Compiled modules for the linear sub-steps of a march of a pulsed,
+Title: Bit-exact MEX kernels for the sub-steps of a beam march
+Description: Compiled modules for the sub-steps of a march of a pulsed,
  axisymmetric beam: diffraction and absorption, each implicit (backward Euler)
- and Crank-Nicolson. Each call updates the caller's field in place, with
- results that agree to the last bit across compilers and machines;
- beamstep_selftest checks that the installed modules do.
+ and Crank-Nicolson, updating the caller's field in place, and the quadratic
+ nonlinearity; results agree to the last bit across compilers and machines,
+ and beamstep_selftest checks that the installed modules give them. With the
+ march library: sources, the march itself and exact solutions.
 License: MIT
 Depends: octave (>= 7.3.0)
 DESCRIPTION
@@ -79,7 +83,11 @@ DESCRIPTION
   echo " ${modules[*]}"
   echo "Checking"
   echo " ${functions[*]}"
+  if [ ${#march_functions[@]} -gt 0 ]; then
+    echo "March library"
+    echo " ${march_functions[*]}"
+  fi
 } > "$package/INDEX"
 
 tar -czf "$output/$name.tar.gz" -C "$staging" "$name"
-log "wrote $output/$name.tar.gz (modules: ${modules[*]}; functions: ${functions[*]})"
+log "wrote $output/$name.tar.gz (modules: ${modules[*]}; functions: ${functions[*]} ${march_functions[*]})"

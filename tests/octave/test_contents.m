@@ -21,7 +21,7 @@ assert(~isempty(released), 'beamstep:test:version', ['CHANGELOG.md has no entry 
 expected = datestr(datenum(released{1}, 'yyyy-mm-dd'), 'dd-mmm-yyyy');
 for f = 1:numel(folders)
     lines = regexp(fileread(fullfile(source, folders{f}, 'Contents.m')), '\r?\n', 'split');
-    assert(~isempty(regexp(lines{1}, '^% beamstep\S* - \S', 'once')), 'beamstep:test:contents', [folders{f} ': ' lines{1}]);
+    assert(~isempty(regexp(lines{1}, '^% beamstep[a-z ]* - \S', 'once')), 'beamstep:test:contents', [folders{f} ': ' lines{1}]);
     stated = regexp(lines{2}, '^% Version (\S+) (\d{2}-[A-Z][a-z]{2}-\d{4})$', 'tokens', 'once');
     assert(~isempty(stated), 'beamstep:test:contents', [folders{f} ', second line: ' lines{2}]);
     assert(strcmp(stated{1}, version), 'beamstep:test:version', ...
