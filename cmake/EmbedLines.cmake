@@ -2,9 +2,15 @@
 # literals, so a test carries its data inside the executable and needs no
 # file path at run time (which differs under qemu and Wine). Comment lines
 # (starting with #) and empty lines are left out. Run as
-#   cmake -DINPUT=<file> -DOUTPUT=<source> -DNAME=<identifier> -P EmbedLines.cmake
+#   cmake -DINPUT=<file>[|<file>...] -DOUTPUT=<source> -DNAME=<identifier> -P EmbedLines.cmake
+# (several files, separated by |, give their lines one after another).
 # The lines may hold letters, digits and spaces only, which need no escaping.
-file(STRINGS "${INPUT}" lines REGEX "^[^#]")
+string(REPLACE "|" ";" inputs "${INPUT}")
+set(lines "")
+foreach(input IN LISTS inputs)
+  file(STRINGS "${input}" input_lines REGEX "^[^#]")
+  list(APPEND lines ${input_lines})
+endforeach()
 set(body "")
 foreach(line IN LISTS lines)
   if(NOT line MATCHES "^[A-Za-z0-9 ]*$")

@@ -4,13 +4,25 @@ function beamstep_build(outputFolder)
 %   beamstep_build            builds Orberok, Orbetane, Mullotane, Mullrok
 %                             and nonlinear_step into the folder of this
 %                             file, beside their help files
-%   beamstep_build(folder)    builds them into folder instead
+%   beamstep_build(folder)    builds them into folder instead and copies
+%                             there what a user puts on the path with them:
+%                             the help files, Contents.m (so that
+%                             help <folder name> lists the functions) and
+%                             beamstep_selftest with its cases
 %
 %   Run it from MATLAB (with a C++ compiler set up for mex) or from GNU
 %   Octave (with its development files, e.g. Debian's liboctave-dev). Each
 %   module is one self-contained file that carries its own copy of the
 %   kernels. The kernels are compiled without fused multiply-add and without
-%   fast-math, so that every host and machine computes the same bits.
+%   fast-math, so that every host and machine computes the same bits; run
+%   beamstep_selftest afterwards to see that they do.
+%
+%   Example (a folder named beamstep, so that  help beamstep  lists it):
+%       beamstep_build(fullfile(tempdir, 'beamstep'))
+%       addpath(fullfile(tempdir, 'beamstep'))
+%       beamstep_selftest
+%
+%   See also beamstep_selftest, beamstep_mex_arguments, Mullrok.
 
     here = fileparts(mfilename('fullpath'));
     root = fileparts(here);
@@ -43,7 +55,13 @@ function beamstep_build(outputFolder)
             buildWithMatlab(root, here, outputFolder, name, sources);
         end
     end
-    fprintf('beamstep_build: the %d modules are in %s\n', size(modules, 1), outputFolder);
+    % What goes on the path with the modules.
+    companions = {'Contents.m', 'beamstep_selftest.m', 'beamstep_selftest_cases.txt'};
+    for c = 1:numel(companions)
+        copyBeside(here, outputFolder, companions{c});
+    end
+    fprintf('beamstep_build: the %d modules are in %s; run beamstep_selftest there to check them\n', ...
+            size(modules, 1), outputFolder);
 end
 
 function buildWithOctave(root, here, outputFolder, name, sources)
@@ -83,37 +101,33 @@ function restore = setFlags(variable, extra)
 end
 
 function buildWithMatlab(root, here, outputFolder, name, sources)
-    % The classic (separate complex) API, in which mxGetPr is the documented accessor.
-    args = {'-R2017b', '-outdir', outputFolder, '-output', name, ['-I' root]};
-    compiler = mex.getCompilerConfigurations('C++', 'Selected');
+    % Called by name: Octave 7.3 would resolve the dotted name to mex itself.
+    compiler = feval('mex.getCompilerConfigurations', 'C++', 'Selected');
     if isempty(compiler)
         error('beamstep:build:noCompiler', 'No C++ compiler is set up for mex: run  mex -setup C++  first.');
     end
-    if contains(compiler.Manufacturer, 'Microsoft')
-        % /fp:precise stopped contracting in Visual Studio 2022; older
-        % compilers contract under it and need /fp:strict.
-        fp = '/fp:precise';
-        if str2double(strtok(compiler.Version, '.')) < 17
-            fp = '/fp:strict';
-        end
-        args{end + 1} = ['COMPFLAGS=$COMPFLAGS /std:c++17 ' fp];
+    if ispc()
+        platform = 'windows';
+    elseif ismac()
+        platform = 'mac';
     else
-        args{end + 1} = 'CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off -fno-fast-math -fvisibility=hidden';
-        if isunix() && ~ismac()
-            % MATLAB ships its own, often older, C++ runtime, which can refuse
-            % a module built with a newer compiler: carry ours inside.
-            args{end + 1} = 'LDFLAGS=$LDFLAGS -static-libstdc++ -static-libgcc';
-        end
+        platform = 'linux';
     end
-    mex(args{:}, sources{:});
+    compilerFields = struct('Manufacturer', compiler(1).Manufacturer, 'Version', compiler(1).Version);
+    args = beamstep_mex_arguments(compilerFields, platform, root, outputFolder, name, sources);
+    mex(args{:});
     copyHelp(here, outputFolder, name);
 end
 
 % The help file belongs beside its module.
 function copyHelp(here, outputFolder, name)
-    help = fullfile(here, [name '.m']);
-    target = fullfile(outputFolder, [name '.m']);
-    if ~strcmp(help, target) && exist(help, 'file')
-        copyfile(help, target);
+    copyBeside(here, outputFolder, [name '.m']);
+end
+
+function copyBeside(here, outputFolder, file)
+    source = fullfile(here, file);
+    target = fullfile(outputFolder, file);
+    if ~strcmp(source, target) && exist(source, 'file')
+        copyfile(source, target);
     end
 end

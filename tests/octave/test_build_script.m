@@ -3,7 +3,7 @@
 modules = {'Orberok', 'Orbetane', 'Mullotane', 'Mullrok'};
 source = getenv('BEAMSTEP_SOURCE_DIR');
 
-%% beamstep_build makes four modules, each with its help file, that agree with the CMake ones
+%% beamstep_build makes every module, each with its help file, that agree with the CMake ones and pass the self-test
 if isempty(source)
     beamstep_skip('BEAMSTEP_SOURCE_DIR is not set');
 end
@@ -19,9 +19,16 @@ catch err
     rethrow(err);
 end
 cd(previous);
-for m = 1:4
-    assert(exist(fullfile(output, [modules{m} '.' mexext]), 'file') ~= 0, 'beamstep:test:build', [modules{m} ' not built']);
-    assert(exist(fullfile(output, [modules{m} '.m']), 'file') ~= 0, 'beamstep:test:build', [modules{m} ' help not copied']);
+% Every module of the tree, with its help file, and what goes on the path with them.
+gateways = dir(fullfile(source, 'modules', '*.cpp'));
+treeModules = regexprep({gateways.name}, '\.cpp$', '');
+for m = 1:numel(treeModules)
+    assert(exist(fullfile(output, [treeModules{m} '.' mexext]), 'file') ~= 0, 'beamstep:test:build', [treeModules{m} ' not built']);
+    assert(exist(fullfile(output, [treeModules{m} '.m']), 'file') ~= 0, 'beamstep:test:build', [treeModules{m} ' help not copied']);
+end
+companions = {'Contents.m', 'beamstep_selftest.m', 'beamstep_selftest_cases.txt'};
+for c = 1:numel(companions)
+    assert(exist(fullfile(output, companions{c}), 'file') ~= 0, 'beamstep:test:build', [companions{c} ' not copied']);
 end
 
 field = reshape(sin((1:6 * 5)' * 0.9), 6, 5);
@@ -38,6 +45,10 @@ for pass = 1:2
         results{pass, m} = p;
     end
     if pass == 2
+        % The self-test beside the modules it built passes on them.
+        [report, passedAll] = beamstep_evalc_output('beamstep_selftest()');
+        assert(passedAll, 'beamstep:test:selftest', report);
+        assert(strcmp(fileparts(which('beamstep_selftest')), output), 'beamstep:test:path', which('beamstep_selftest'));
         built = which(modules{4});
         rmpath(output);
         for m = 1:4

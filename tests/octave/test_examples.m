@@ -8,7 +8,9 @@ modules = {'Orberok', 'Orbetane', 'Mullotane', 'Mullrok'};
 % Blocks that are not examples to run, each found by a text of its own.
 notExamples = {
     'Orberok  (rowCount, colCount, position, step, coefficient, spacing, field)', 'the list of calling forms'
-    'beamstep_build', 'builds the modules and changes folder'
+    'beamstep_build              % or', 'builds the modules and changes folder'
+    'beamstep_build(folder)', 'builds into a folder of its own and runs the self-test there'
+    'pkg install', 'installs the Octave package'
 };
 % The names the examples use for a call's inputs; p is a constant in the code.
 preamble = {'rowCount = int32(5); colCount = int32(2);', 'factorA = 1; spacing = 1; factorB = 1;', ...

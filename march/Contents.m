@@ -1,0 +1,20 @@
+% beamstep march - the caller's side: sources, the march, exact solutions
+% Version 0.1.0 22-Dec-2026
+%
+% The march
+%   beamstep_march              - March a pulsed axisymmetric beam with diffraction, absorption and nonlinearity.
+%   beamstep_grid               - The grid of a march: uniform times (rows) and radii (columns).
+%   beamstep_sweep              - Run fun(value) for each value, on all cores where the host allows.
+%   beamstep_harmonics          - Complex amplitudes of the first harmonics over whole periods.
+%
+% Sources
+%   beamstep_burst              - A tone burst with no zero-frequency content.
+%   beamstep_gaussian           - Source field of a Gaussian beam: waveform(tau) * exp(-r^2/radius^2).
+%   beamstep_piston             - Source field of a uniform piston, its edge smoothed, optionally focused.
+%   beamstep_source             - Source field given by the user, as a function or as samples.
+%
+% Physics and exact solutions
+%   physical_coefficients       - K, delta and N of the dimensionless march for a physical source.
+%   fubini_solution             - Lossless plane wave before the shock: p = sin(tau + N*sigma*p).
+%   burgers_solution            - Exact plane wave with quadratic nonlinearity and thermoviscous absorption.
+%   second_harmonic_quasilinear - On-axis second harmonic of a Gaussian beam, to first order in N.
