@@ -106,4 +106,4 @@ for i = 1:numel(folders)
     end
 end
 error('beamstep:Orberok:notBuilt', ['The Orberok module is not built for this host. ' ...
-      'Run beamstep_build (in the folder of this file) to compile the four modules.']);
+      'Run beamstep_build (in the matlab folder of the beamstep source tree) to compile the modules.']);

@@ -105,4 +105,4 @@ for i = 1:numel(folders)
     end
 end
 error('beamstep:Orbetane:notBuilt', ['The Orbetane module is not built for this host. ' ...
-      'Run beamstep_build (in the folder of this file) to compile the four modules.']);
+      'Run beamstep_build (in the matlab folder of the beamstep source tree) to compile the modules.']);

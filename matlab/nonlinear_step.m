@@ -67,4 +67,4 @@ function varargout = nonlinear_step(varargin)
 %
 %   See also Orbetane, Orberok, Mullotane, Mullrok, beamstep_build.
 error('beamstep:nonlinear_step:notBuilt', ['The nonlinear_step module is not built for this host. ' ...
-      'Run beamstep_build (in the folder of this file) to compile the modules.']);
+      'Run beamstep_build (in the matlab folder of the beamstep source tree) to compile the modules.']);
