@@ -6,7 +6,7 @@ fails; it survives when every test passes. Run on demand, not in CI.
 
     scripts/mutate.py                 every mutant
     scripts/mutate.py --list          the list, with stale entries marked; builds nothing
-    scripts/mutate.py --only ID ...   some of them
+    scripts/mutate.py --only ID ...   some of them, in the order given
     scripts/mutate.py --stop-on-failure   start no more tests once one fails (names only the first killers)
 
 The scratch copy (build/mutate/source) holds the working tree's files, tracked
@@ -144,12 +144,14 @@ def build(build_dir, jobs):
     return result.returncode == 0, result.stdout + result.stderr
 
 
-def ctest(build_dir, jobs, timeout, stop_on_failure, exclude):
+def ctest(build_dir, jobs, timeout, stop_on_failure, exclude, exclude_regex=None):
     command = ["ctest", "--test-dir", str(build_dir), "-j", str(jobs), "--timeout", str(timeout)]
     if stop_on_failure:
         command.append("--stop-on-failure")
     if exclude:
         command += ["-LE", exclude]
+    if exclude_regex:
+        command += ["-E", exclude_regex]
     result = run(command)
     output = result.stdout + result.stderr
     # "  86 - Suite/Test.Name/param  # GetParam() = ... (Failed)": the name, without the parameter note.
@@ -179,6 +181,10 @@ def main():
                         help="start no more tests once one has failed (the longest test runs first anyway, "
                              "so this saves little; by default every killing test is named)")
     parser.add_argument("--exclude-label", metavar="LABEL", help="ctest -LE LABEL (the default runs every test)")
+    parser.add_argument("--exclude-regex", metavar="REGEX",
+                        help="ctest -E REGEX, e.g. octave_test_build_script: it compiles the mutated sources "
+                             "again with mkoctfile and compares them with the CMake build, so it sees only "
+                             "mutants of matlab/, and it is the slowest test by far")
     parser.add_argument("--results", metavar="FILE",
                         help="also write every mutant's outcome with all its killing tests to FILE "
                              "(default: results.txt in the work directory)")
@@ -189,7 +195,8 @@ def main():
         unknown = set(args.only) - {m.id for m in mutants}
         if unknown:
             sys.exit(f"unknown mutant ids: {', '.join(sorted(unknown))}")
-        mutants = [m for m in mutants if m.id in args.only]
+        by_id = {m.id: m for m in mutants}
+        mutants = [by_id[i] for i in dict.fromkeys(args.only)]
     width = max(len(m.id) for m in mutants)
 
     if args.list:
@@ -217,15 +224,17 @@ def main():
     if not ok:
         sys.exit("the unmutated tree does not build:\n" + log[-3000:])
     t0 = time.monotonic()
-    passed, failed, baseline_count, log = ctest(build_dir, args.jobs, args.timeout, False, args.exclude_label)
+    passed, failed, baseline_count, log = ctest(build_dir, args.jobs, args.timeout, False, args.exclude_label,
+                                                args.exclude_regex)
     if not passed:
         sys.exit(f"the unmutated tree fails {[name for name, _ in failed]}:\n" + log[-3000:])
     print(f"baseline: {baseline_count} tests pass in {seconds(time.monotonic() - t0)}"
-          f"{' (label ' + args.exclude_label + ' excluded)' if args.exclude_label else ''}\n")
+          f"{' (label ' + args.exclude_label + ' excluded)' if args.exclude_label else ''}"
+          f"{' (tests matching ' + args.exclude_regex + ' excluded)' if args.exclude_regex else ''}\n")
 
     outcomes = {"killed": [], "survived": [], "equivalent": [], "stale": [], "build fails": []}
     results_path = Path(args.results) if args.results else work / "results.txt"
-    results = open(results_path, "w")
+    results = open(results_path, "w", buffering=1)  # line by line: an interrupted run keeps what it did
     results.write(f"# scripts/mutate.py: {len(mutants)} mutants, baseline {baseline_count} tests\n")
     for index, m in enumerate(mutants, 1):
         prefix = f"[{index:>2}/{len(mutants)}] {m.id:<{width}}"
@@ -249,7 +258,7 @@ def main():
                       flush=True)
                 continue
             passed, failed, ran, log = ctest(build_dir, args.jobs, args.timeout, args.stop_on_failure,
-                                             args.exclude_label)
+                                             args.exclude_label, args.exclude_regex)
         finally:
             path.write_text(original)
         elapsed = seconds(time.monotonic() - t)
