@@ -4,8 +4,9 @@
 // tests/golden/golden_shapes.txt instead. Run only through scripts/regenerate-golden-vectors.sh,
 // on x86-64 with the plain kernels; the test suite never runs it.
 //
-// The inputs come from a fixed-seed SplitMix64 stream turned into doubles by
-// bit operations and exact scaling only, so they are the same on any machine.
+// The inputs come from the fixed-seed stream of golden_bits.h, the same on
+// any machine.
+#include "tests/golden/golden_bits.h"
 #include "tests/golden/golden_kernels.h"
 
 #include <cstdint>
@@ -19,40 +20,11 @@ namespace {
 using beamstep::golden::GoldenKernel;
 using beamstep::golden::goldenKernels;
 using beamstep::golden::plainRoute;
+using beamstep::golden::printBits;
+using beamstep::golden::fromBits;
+using beamstep::golden::Random;
 
 constexpr int casesPerKernel = 64;
-
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-    // 0 .. count-1
-    int below(int count) { return static_cast<int>(next() % static_cast<std::uint64_t>(count)); }
-    // [0, 1) in steps of 2^-53
-    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }
-    double between(double low, double high) { return low + (high - low) * unit(); }
-
-private:
-    std::uint64_t state_;
-};
-
-double fromBits(std::uint64_t bits) {
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-std::uint64_t toBits(double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // A finite double of any magnitude: mostly near 1, some from the whole
 // exponent range, some subnormal (flush-to-zero would show up on these).
@@ -106,12 +78,6 @@ std::vector<double> ordinaryParameters(const GoldenKernel& kernel, Random& rando
     // position, step, coefficient, spacing; now and then a negative coefficient
     const double coefficient = random.below(8) == 0 ? random.between(-1.0, 0.0) : random.between(0.0, 2.0);
     return {random.between(0.0, 3.0), random.between(0.001, 0.5), coefficient, random.between(0.01, 0.5)};
-}
-
-void printBits(const char* label, const std::vector<double>& values) {
-    std::printf("%s", label);
-    for (const double value : values) std::printf(" %016llx", static_cast<unsigned long long>(toBits(value)));
-    std::printf("\n");
 }
 
 // One case of the given shape and kind (0, 1: ordinary; 2: values of any

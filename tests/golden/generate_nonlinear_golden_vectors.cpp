@@ -3,49 +3,24 @@
 // (not vectorised) path. Run only through
 // scripts/regenerate-nonlinear-golden-vectors.sh, on x86-64; the tests never run it.
 //
-// Inputs come from a fixed-seed SplitMix64 stream turned into doubles by bit
-// operations and exact scaling only, so they are the same on any machine.
+// Inputs come from the fixed-seed stream of golden_bits.h, the same on any
+// machine.
 #include "nonlinear/nonlinear_step.h"
+#include "tests/golden/golden_bits.h"
 #include "tests/nonlinear_plain_path.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
 
+using beamstep::golden::fromBits;
+using beamstep::golden::printBits;
+using beamstep::golden::Random;
+
 constexpr int caseCount = 96;
-
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-    int below(int count) { return static_cast<int>(next() % static_cast<std::uint64_t>(count)); }
-    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }
-    double between(double low, double high) { return low + (high - low) * unit(); }
-
-private:
-    std::uint64_t state_;
-};
-
-double fromBits(std::uint64_t bits) {
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-std::uint64_t toBits(double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // A finite double of moderate or tiny magnitude (subnormals included), kept
 // well inside the range the step accepts.
@@ -64,12 +39,6 @@ double wideValue(Random& random) {
 double specialValue(Random& random) {
     const double values[] = {0.0, -0.0, fromBits(1), -fromBits(1), fromBits(0x000FFFFFFFFFFFFFu), 1.0, -1.0};
     return values[random.below(7)];
-}
-
-void printBits(const char* label, const std::vector<double>& values) {
-    std::printf("%s", label);
-    for (const double value : values) std::printf(" %016llx", static_cast<unsigned long long>(toBits(value)));
-    std::printf("\n");
 }
 
 // Kinds by index: ordinary sine-like and random fields, a shock (steps and

@@ -10,13 +10,13 @@
 // subnormals and a NaN inside a wider field. Run only through
 // scripts/regenerate-golden-vectors.sh, on x86-64; the tests never run it.
 //
-// Inputs are drawn from a fixed-seed SplitMix64 stream, turned into doubles
-// by bit operations and exact scaling only (the same on any machine).
+// Inputs are drawn from the fixed-seed stream of golden_bits.h (the same on
+// any machine).
+#include "tests/golden/golden_bits.h"
 #include "tests/golden/golden_kernels.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -24,34 +24,14 @@ namespace {
 using beamstep::golden::GoldenKernel;
 using beamstep::golden::goldenKernels;
 using beamstep::golden::plainRoute;
+using beamstep::golden::fromBits;
+using beamstep::golden::printBits;
+using beamstep::golden::Random;
 
-std::uint64_t state = 20261222;
-
-std::uint64_t nextBits() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-}
+Random stream(20261222);
 
 // [-1, 1) in steps of 2^-52
-double uniform() { return static_cast<double>(nextBits() >> 11) * 0x1p-52 - 1.0; }
-
-double fromBits(std::uint64_t bits) {
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-void printBits(const char* label, const std::vector<double>& values) {
-    std::printf("%s", label);
-    for (const double value : values) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        std::printf(" %016llx", static_cast<unsigned long long>(bits));
-    }
-    std::printf("\n");
-}
+double uniform() { return stream.between(-1.0, 1.0); }  // -1 + 2 u, exact
 
 void writeCase(const GoldenKernel& kernel, std::int32_t rowCount, std::int32_t colCount,
                const std::vector<double>& parameters, const std::vector<double>& field) {
@@ -78,7 +58,7 @@ std::vector<double> specialField(std::int32_t rowCount, std::int32_t colCount) {
     };
     for (std::int32_t row = 0; row < rowCount; ++row) at(row, 1) = row % 2 ? -0.0 : 0.0;  // a column of signed zeros
     for (std::int32_t row = 0; row < rowCount; ++row)  // a column of subnormals
-        at(row, 2) = fromBits((row % 2 ? 0x8000000000000000u : 0u) | (nextBits() >> 13 | 1u));
+        at(row, 2) = fromBits((row % 2 ? 0x8000000000000000u : 0u) | (stream.next() >> 13 | 1u));
     at(rowCount / 2, 3) = fromBits(0x7FF8000000000000u);
     at(1, 4) = -0.0;
     at(rowCount - 2, 4) = fromBits(1);  // the smallest subnormal

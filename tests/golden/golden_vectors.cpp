@@ -1,6 +1,7 @@
 #include "tests/golden/golden_vectors.h"
 
-#include <cstring>
+#include "tests/golden/golden_bits.h"
+
 #include <sstream>
 
 extern const char* const goldenVectorLines[];
@@ -11,19 +12,6 @@ extern const std::size_t goldenShapeLinesCount;
 namespace beamstep::golden {
 namespace {
 
-bool readBits(std::istringstream& in, std::size_t count, std::vector<double>& values) {
-    values.resize(count);
-    for (double& value : values) {
-        std::string token;
-        if (!(in >> token) || token.size() != 16 || token.find_first_not_of("0123456789abcdef") != std::string::npos)
-            return false;
-        const unsigned long long bits = std::stoull(token, nullptr, 16);
-        std::memcpy(&value, &bits, sizeof value);
-    }
-    std::string extra;
-    return !(in >> extra);
-}
-
 // The embedded lines of one file.
 struct LineSource {
     const char* const* lines;
@@ -33,10 +21,7 @@ struct LineSource {
 // Reads line `index` as "<label> <count hex values>".
 bool readLine(const LineSource& source, std::size_t index, const char* label, std::size_t count,
               std::vector<double>& values) {
-    if (index >= source.count) return false;
-    std::istringstream in(source.lines[index]);
-    std::string word;
-    return in >> word && word == label && readBits(in, count, values);
+    return index < source.count && readLabelledBits(source.lines[index], label, count, values);
 }
 
 // Appends the cases of one file.

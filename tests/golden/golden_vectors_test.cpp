@@ -9,14 +9,13 @@
 //
 // Each kernel is checked through its routine (the path it picks on this CPU)
 // and with every path this build and CPU have forced in turn.
+#include "tests/golden/golden_bits.h"
 #include "tests/golden/golden_vectors.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,21 +30,13 @@ const std::vector<GoldenCase>& goldenCases() {
     return cases;
 }
 
-std::string hexBits(double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
-    return text;
-}
-
 bool writtenByKernel(std::int32_t row, std::int32_t col, const GoldenCase& c) {
     return row >= 1 && row <= c.rowCount - 2 && col <= c.colCount - 2;
 }
 
 bool agrees(double expected, double actual, bool computed) {
     if (computed && std::isnan(expected)) return std::isnan(actual);
-    return std::memcmp(&expected, &actual, sizeof expected) == 0;
+    return sameBits(expected, actual);
 }
 
 TEST(GoldenVectors, FileHasCasesOfEveryKernel) {

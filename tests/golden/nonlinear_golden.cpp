@@ -1,32 +1,10 @@
 #include "tests/golden/nonlinear_golden.h"
 
-#include <cstring>
+#include "tests/golden/golden_bits.h"
+
 #include <sstream>
 
 namespace beamstep::golden {
-namespace {
-
-bool readBits(std::istringstream& in, std::size_t count, std::vector<double>& values) {
-    values.resize(count);
-    for (double& value : values) {
-        std::string token;
-        if (!(in >> token) || token.size() != 16 || token.find_first_not_of("0123456789abcdef") != std::string::npos)
-            return false;
-        const unsigned long long bits = std::stoull(token, nullptr, 16);
-        std::memcpy(&value, &bits, sizeof value);
-    }
-    std::string extra;
-    return !(in >> extra);
-}
-
-bool readLine(const char* line, const char* label, std::size_t count, std::vector<double>& values) {
-    std::istringstream in(line);
-    std::string word;
-    return in >> word && word == label && readBits(in, count, values);
-}
-
-}  // namespace
-
 std::vector<NonlinearGoldenCase> loadNonlinearGoldenCases(const char* const lines[], std::size_t lineCount,
                                                           std::string& error) {
     std::vector<NonlinearGoldenCase> cases;
@@ -47,8 +25,9 @@ std::vector<NonlinearGoldenCase> loadNonlinearGoldenCases(const char* const line
         }
         std::vector<double> parameters;
         const std::size_t size = static_cast<std::size_t>(c.rowCount * c.colCount);
-        if (!readLine(lines[line + 1], "parameters", 3, parameters) || !readLine(lines[line + 2], "field", size, c.field) ||
-            !readLine(lines[line + 3], "expected", size, c.expected)) {
+        if (!readLabelledBits(lines[line + 1], "parameters", 3, parameters) ||
+            !readLabelledBits(lines[line + 2], "field", size, c.field) ||
+            !readLabelledBits(lines[line + 3], "expected", size, c.expected)) {
             error = "case " + std::to_string(c.number) + ": malformed data lines";
             return cases;
         }

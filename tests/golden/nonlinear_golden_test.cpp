@@ -4,14 +4,12 @@
 // choose), through the plain path, and in place. No NaN can arise (the field is
 // finite and overflow is refused), so there is no allowance of any kind.
 #include "nonlinear/nonlinear_step.h"
+#include "tests/golden/golden_bits.h"
 #include "tests/golden/nonlinear_golden.h"
 #include "tests/nonlinear_plain_path.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,14 +26,6 @@ const std::vector<NonlinearGoldenCase>& cases() {
         loadNonlinearGoldenCases(nonlinearGoldenLines, nonlinearGoldenLinesCount, error);
     EXPECT_EQ(error, "") << "nonlinear_golden_vectors.txt did not parse";
     return all;
-}
-
-std::string hexBits(double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
-    return text;
 }
 
 using Route = std::function<std::vector<double>(const NonlinearGoldenCase&)>;
@@ -65,7 +55,7 @@ void expectGolden(const Route& route) {
     for (const NonlinearGoldenCase& c : cases()) {
         const std::vector<double> q = route(c);
         for (std::size_t i = 0; i < q.size(); ++i) {
-            if (std::memcmp(&q[i], &c.expected[i], sizeof(double)) == 0) continue;
+            if (sameBits(q[i], c.expected[i])) continue;
             if (++mismatches <= 20)
                 ADD_FAILURE() << "case " << c.number << " (" << c.rowCount << " x " << c.colCount << "), element " << i
                               << ": expected " << hexBits(c.expected[i]) << " (" << c.expected[i] << "), got "
