@@ -210,6 +210,84 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void substituteRow(const LaneColumns& 
     }
 }
 
+// One piece of the moves of substituteFromArray: vector piece / (B/W) of
+// the block waiting for it, if any.
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void moveWaitingPiece(const std::ptrdiff_t* waiting, double* sweep,
+                                                  const Columns& columns, int piece) {
+    constexpr int perVector = static_cast<int>(laneBlockRows) / Lanes::width;
+    const std::ptrdiff_t k0 = waiting[piece / perVector];
+    if (k0 >= 0) unstagePiece<Lanes, V, Columns>(sweep + k0 * (V * Lanes::width), columns, k0 + 1, piece);
+}
+
+// After a block: each waiting block moves on to its next vector; a block
+// solved whole (count == B) joins, a shorter one goes to the field at once.
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void shiftWaiting(std::ptrdiff_t* waiting, double* sweep, const Columns& columns,
+                                              std::ptrdiff_t k0, std::ptrdiff_t count) {
+    for (int s = V - 1; s > 0; --s) waiting[s] = waiting[s - 1];
+    waiting[0] = -1;
+    if (count == laneBlockRows)
+        waiting[0] = k0;
+    else if (count > 0)
+        unstageRows<Lanes, V, Columns>(sweep + k0 * (V * Lanes::width), count, columns, k0 + 1);
+}
+
+// The back substitution of a group whose forward sweep is in the sweep
+// array. Each row's solutions overwrite its sweep in the array, and vector s
+// of a block is moved to the field s+1 blocks later, while the block above
+// that many is solved: at any moment the lines being written belong to V
+// different blocks, so with a power-of-two rowCount (all columns of a group
+// in one cache set) they fall into V sets instead of all into one.
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void substituteFromArray(const LaneColumns& p, const Columns& columns) {
+    using Vector = typename Lanes::Vector;
+    constexpr int W = Lanes::width;
+    constexpr int G = V * W;
+    constexpr std::ptrdiff_t B = laneBlockRows;
+    constexpr int pieces = V * static_cast<int>(B) / W;  // per whole block
+    constexpr int piecesPerRow = (pieces + static_cast<int>(B) - 1) / static_cast<int>(B);
+    const std::ptrdiff_t n = p.n;
+    double* const sweep = p.laneSweep;
+    const std::ptrdiff_t firstBlock = rowsToLine(columns[0] + 1, B);
+    // waiting[s]: the first unknown of the whole block whose vector s is
+    // moved out during the current block, or -1.
+    std::ptrdiff_t waiting[V];
+    for (int s = 0; s < V; ++s) waiting[s] = -1;
+    Vector x[V] = {};
+    bool lastRow = true;
+    for (std::ptrdiff_t end = n; end > 0;) {
+        const std::ptrdiff_t k0 = end <= firstBlock ? 0 : firstBlock + (end - firstBlock - 1) / B * B;
+        const std::ptrdiff_t count = end - k0;
+        const std::ptrdiff_t a = k0 + 1;
+        std::ptrdiff_t i = count - 1;
+        if (lastRow) {
+            // x[n-1] is its sweep, already in place.
+            for (int s = 0; s < V; ++s) x[s] = Lanes::load(sweep + (k0 + i) * G + s * W);
+            --i;
+            lastRow = false;
+        }
+        if (count == B && i == count - 1) {
+#pragma GCC unroll 8
+            for (int row = static_cast<int>(B) - 1; row >= 0; --row) {
+                substituteRow<Lanes, V, false>(p, columns, a, B, k0 + row, row, sweep + (k0 + row) * G, x);
+                const int done = static_cast<int>(B) - 1 - row;
+                for (int j = 0; j < piecesPerRow; ++j)
+                    if (done * piecesPerRow + j < pieces) moveWaitingPiece<Lanes, V, Columns>(waiting, sweep, columns, done * piecesPerRow + j);
+            }
+        } else {
+            for (; i >= 0; --i) substituteRow<Lanes, V, false>(p, columns, a, count, k0 + i, i, sweep + (k0 + i) * G, x);
+            for (int piece = 0; piece < pieces; ++piece) moveWaitingPiece<Lanes, V, Columns>(waiting, sweep, columns, piece);
+        }
+        shiftWaiting<Lanes, V, Columns>(waiting, sweep, columns, k0, count);
+        end = k0;
+    }
+    for (int left = 0; left < V; ++left) {
+        for (int piece = 0; piece < pieces; ++piece) moveWaitingPiece<Lanes, V, Columns>(waiting, sweep, columns, piece);
+        shiftWaiting<Lanes, V, Columns>(waiting, sweep, columns, 0, 0);
+    }
+}
+
 // Solves the G columns of one group: the forward sweep, kept in the field
 // (keepSweep), then the back substitution, which overwrites it with the
 // solution. Per lane the arithmetic is the plain solve's:
@@ -308,6 +386,11 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
         current ^= 1;
     }
 
+    // With a sweep array the solutions wait in it instead (substituteFromArray).
+    if constexpr (!inField) {
+        substituteFromArray<Lanes, V, Columns>(p, columns);
+        return;
+    }
     // Backward, block by block from the last: the sweep is read back from
     // the block's own rows, and its solutions wait in staging while the
     // block above is solved, and are moved out piece by piece meanwhile.
