@@ -89,7 +89,9 @@ std::ptrdiff_t plainStep(AbsorptionScheme scheme, const StepArguments& a, bool s
 }
 
 // Sixteen columns at a time in vector lanes. The off-diagonals are constant,
-// so the pivots may stop the recurrence once it repeats (factorUniform).
+// so they need no arrays, and the pivots may stop the recurrence once it
+// repeats (factorUniformPivots): tall fields then page in one array of n
+// doubles for the matrix, not three.
 std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, SweepPlace place, const StepArguments& a,
                          bool solveColumns) {
     const std::ptrdiff_t n = a.rowCount - 2;
@@ -99,23 +101,23 @@ std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, SweepPlac
     const bool inArray = place == SweepPlace::array || (place == SweepPlace::bySize && n <= laneSweepLimit / sweepRowWidth);
     const std::ptrdiff_t sweepLength = inArray ? n * sweepRowWidth : 0;
     const auto size = [](std::ptrdiff_t doubles) { return static_cast<std::size_t>(doubles); };
-    WorkMemory memory({size(n), size(n), size(n), size(a.rowCount), size(laneStagingRows * groupWidth),
-                       size(sweepLength)});
-    double* const lower = memory.carve(size(n));
+    WorkMemory memory({size(n), size(a.rowCount), size(laneStagingRows * groupWidth), size(sweepLength)});
     double* const pivot = memory.carve(size(n));
-    double* const upper = memory.carve(size(n));
     double* const padding = memory.carve(size(a.rowCount));
     double* const staging = memory.carve(size(laneStagingRows * groupWidth));
     double* const laneSweep = sweepLength == 0 ? nullptr : memory.carve(size(sweepLength));
 
     const SchemeCoefficients k = coefficientsOf(scheme, absorptionMeshRatio(a.factorA, a.spacing, a.factorB));
-    fillOffDiagonals(n, k.offDiagonal, lower, upper);
-    const TridiagonalFactor matrix{n, lower, upper, pivot};
-    const std::ptrdiff_t filledFrom = matrix.factorUniform(k.mainDiagonal, k.mainDiagonal);
+    std::ptrdiff_t filledFrom = n;
+    if (n == 1)
+        pivot[0] = k.mainDiagonal;
+    else
+        filledFrom = TridiagonalFactor::factorUniformPivots(n, k.mainDiagonal, k.mainDiagonal,
+                                                            k.offDiagonal * k.offDiagonal, pivot);
     if (!solveColumns) return filledFrom;
 
     std::fill(padding, padding + a.rowCount, 0.0);
-    const LaneColumns columns{n,       a.rowCount, a.colCount - 1, a.field, lower,    upper,     pivot,
+    const LaneColumns columns{n,         a.rowCount, a.colCount - 1, a.field, k.offDiagonal, pivot,
                               scheme == AbsorptionScheme::crankNicolson,  k.side,  k.centre, laneSweep, staging,
                               padding};
     // Only the solvers this build has are referenced: runStep never sends an

@@ -40,9 +40,8 @@ struct LaneColumns {
     std::ptrdiff_t rowCount;     // stride between columns
     std::ptrdiff_t columnCount;  // columns 0 .. columnCount-1 are solved
     double* field;
-    const double* lower;         // the TridiagonalFactor
-    const double* upper;
-    const double* pivot;
+    double offDiagonal;          // the matrix: constant off-diagonals (lower[k], k >= 1, and upper[k], k <= n-2)
+    const double* pivot;         // and its n pivots
     bool crankNicolson;          // right-hand side: (side*F(k) + centre*F(k+1)) + side*F(k+2), else F(k+1)
     double side;
     double centre;

@@ -188,7 +188,7 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void sweepRow(const LaneColumns& p, co
                                           typename Lanes::Vector side, typename Lanes::Vector centre) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
-    const typename Lanes::Vector lower = Lanes::broadcast(p.lower[k]);
+    const typename Lanes::Vector lower = Lanes::broadcast(p.offDiagonal);
     const typename Lanes::Vector pivot = Lanes::broadcast(p.pivot[k]);
     for (int s = 0; s < V; ++s) {
         x[s] = (rightHandSide<Lanes, G, crankNicolson>(staged + s * W, side, centre) - lower * x[s]) / pivot;
@@ -202,7 +202,7 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void substituteRow(const LaneColumns& 
                                                std::ptrdiff_t quadRows, std::ptrdiff_t k, std::ptrdiff_t i,
                                                double* solved, typename Lanes::Vector* x) {
     constexpr int W = Lanes::width;
-    const typename Lanes::Vector upper = Lanes::broadcast(p.upper[k]);
+    const typename Lanes::Vector upper = Lanes::broadcast(p.offDiagonal);
     const typename Lanes::Vector pivot = Lanes::broadcast(p.pivot[k]);
     for (int s = 0; s < V; ++s) {
         x[s] = fetchSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, i, s) - (x[s] * upper) / pivot;

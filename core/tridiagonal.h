@@ -35,9 +35,18 @@ struct TridiagonalFactor {
     // factor(). Returns the index from which the pivots were filled (n when
     // the recurrence ran to the end).
     std::ptrdiff_t factorUniform(double mainFirst, double mainRest) const {
+        if (n == 1) {
+            pivot[0] = mainFirst;
+            return n;
+        }
+        return factorUniformPivots(n, mainFirst, mainRest, lower[1] * upper[0], pivot);
+    }
+
+    // factorUniform() for callers that keep no off-diagonal arrays: the
+    // pivots of n >= 2 unknowns whose off-diagonal product is `coupling`.
+    static std::ptrdiff_t factorUniformPivots(std::ptrdiff_t n, double mainFirst, double mainRest, double coupling,
+                                              double* pivot) {
         pivot[0] = mainFirst;
-        if (n == 1) return n;
-        const double coupling = lower[1] * upper[0];
         for (std::ptrdiff_t k = 1; k < n; ++k) {
             pivot[k] = mainRest - coupling / pivot[k - 1];
             if (sameBits(pivot[k], pivot[k - 1])) {

@@ -73,13 +73,13 @@ struct WorkMemoryCase {
 constexpr std::size_t doubles(std::size_t count) { return count * sizeof(double); }
 constexpr std::size_t maxRows = static_cast<std::size_t>(int32Max);
 
-// Absorption: at least four arrays of rowCount-2 (the plain path has five,
-// the lanes paths three and a padding column of rowCount). Diffraction: eight
+// Absorption: at least two arrays of rowCount-2 (the plain path has five,
+// the lanes paths the pivots and a padding column of rowCount). Diffraction: eight
 // of colCount-1 and two of colCount. In int32 arithmetic each of these
 // products would wrap.
 constexpr WorkMemoryCase workMemoryCases[] = {
-    {0, int32Max, 2, doubles(4 * (maxRows - 2))},
-    {1, int32Max, 2, doubles(4 * (maxRows - 2))},
+    {0, int32Max, 2, doubles(2 * (maxRows - 2))},
+    {1, int32Max, 2, doubles(2 * (maxRows - 2))},
     {2, 3, int32Max, doubles(8 * (maxRows - 1) + 2 * maxRows)},
     {3, 3, int32Max, doubles(8 * (maxRows - 1) + 2 * maxRows)},
 };

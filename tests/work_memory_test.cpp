@@ -4,7 +4,7 @@
 // array rounded up to whole 64-byte lines (8 doubles), [x] below.
 //
 //   plain path:  5 [n] doubles (lower, pivot, sweep, upper, right-hand side)
-//   lanes paths: 3 [n] + [rowCount] + 320 doubles (lower, pivot, upper, the
+//   lanes paths: [n] + [rowCount] + 320 doubles (the pivots, the
 //                padding column of a last group, two staging blocks of
 //                10 rows x 16 lanes), plus a sweep array of [n * g] doubles
 //                where n * g <= 2^20 (8 MiB), g = the group's lanes:
@@ -37,7 +37,7 @@ std::size_t expectedBytes(AbsorptionPath path, std::int32_t rowCount, std::int32
     const std::size_t columns = static_cast<std::size_t>(colCount) - 1;
     const std::size_t g = columns >= 16 ? 16 : (columns + width - 1) / width * width;
     const std::size_t sweep = n * g <= (std::size_t{1} << 20) ? lines(n * g) : 0;
-    return 8 * (3 * lines(n) + lines(static_cast<std::size_t>(rowCount)) + 320 + sweep);
+    return 8 * (lines(n) + lines(static_cast<std::size_t>(rowCount)) + 320 + sweep);
 }
 
 struct Shape {
