@@ -16,7 +16,9 @@
 #include "core/work_memory.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace beamstep {
 
@@ -88,6 +90,43 @@ std::ptrdiff_t plainStep(AbsorptionScheme scheme, const StepArguments& a, bool s
     return n;
 }
 
+// How a tall field solves its chunks early, if it can: the row map
+// x -> s - (x*u)/p must contract, with |u| finite and nonzero and every pivot
+// finite with |p| >= 1 (the bounds of lane_early_substitution.h assume it).
+// The bounds close in by a factor `contraction` a row from DBL_MAX, so a
+// chunk's window is about 1100 / log2(1/contraction) rows; chunks are at
+// least eight windows long, or the field is not solved ahead.
+struct AheadPlan {
+    std::ptrdiff_t chunkRows = 0;  // 0: not solved ahead
+    double contraction = 0;
+    double closeEnough = 0;
+    std::ptrdiff_t windowLimit = 0;
+};
+
+AheadPlan planAhead(double offDiagonal, const double* pivot, std::ptrdiff_t computedPivots, std::ptrdiff_t n,
+                    std::ptrdiff_t forcedChunkRows) {
+    AheadPlan plan;
+    if (!std::isfinite(offDiagonal) || offDiagonal == 0.0) return plan;
+    double smallestPivot = std::numeric_limits<double>::infinity();
+    for (std::ptrdiff_t k = 0; k < computedPivots; ++k) {
+        if (!std::isfinite(pivot[k]) || !(std::fabs(pivot[k]) >= 1.0)) return plan;
+        smallestPivot = std::min(smallestPivot, std::fabs(pivot[k]));
+    }
+    const double contraction = std::fabs(offDiagonal) / smallestPivot * (1.0 + 0x1.0p-40);
+    if (!(contraction < 0.9)) return plan;
+    const auto window = static_cast<std::ptrdiff_t>(std::ceil(1100.0 / -std::log2(contraction))) + 64;
+    std::ptrdiff_t chunkRows = forcedChunkRows;
+    if (chunkRows == 0) {
+        chunkRows = std::max(laneAheadChunkRows, (8 * window + laneBlockRows - 1) / laneBlockRows * laneBlockRows);
+        if (chunkRows > laneAheadLongestChunkRows || n < 2 * chunkRows) return plan;
+    }
+    plan.chunkRows = chunkRows;
+    plan.contraction = contraction;
+    plan.closeEnough = 4.0 / (1.0 - contraction);
+    plan.windowLimit = std::min(chunkRows / 2, 2 * window + 256);
+    return plan;
+}
+
 // Sixteen columns at a time in vector lanes. The off-diagonals are constant,
 // so they need no arrays, and the pivots may stop the recurrence once it
 // repeats (factorUniformPivots): tall fields then page in one array of n
@@ -100,12 +139,20 @@ std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, SweepPlac
     const std::ptrdiff_t sweepRowWidth = laneGroupWidth(a.colCount - 1, groupWidth, wide ? 4 : 2);
     const bool inArray = place == SweepPlace::array || (place == SweepPlace::bySize && n <= laneSweepLimit / sweepRowWidth);
     const std::ptrdiff_t sweepLength = inArray ? n * sweepRowWidth : 0;
+    // A sweep kept in the field may solve chunks ahead: second staging, and
+    // a window top for each chunk but the last.
+    const std::ptrdiff_t forcedChunkRows = place == SweepPlace::fieldInChunks ? aheadTestChunkRows : 0;
+    const std::ptrdiff_t shortestChunk = forcedChunkRows != 0 ? forcedChunkRows : laneAheadChunkRows;
+    const std::ptrdiff_t stagingLength = laneStagingRows * groupWidth * (inArray ? 1 : 2);
+    const std::ptrdiff_t windowCount = inArray ? 0 : n / shortestChunk + 1;
     const auto size = [](std::ptrdiff_t doubles) { return static_cast<std::size_t>(doubles); };
-    WorkMemory memory({size(n), size(a.rowCount), size(laneStagingRows * groupWidth), size(sweepLength)});
+    static_assert(sizeof(std::ptrdiff_t) == sizeof(double), "window tops share the work memory's doubles");
+    WorkMemory memory({size(n), size(a.rowCount), size(stagingLength), size(sweepLength), size(windowCount)});
     double* const pivot = memory.carve(size(n));
     double* const padding = memory.carve(size(a.rowCount));
-    double* const staging = memory.carve(size(laneStagingRows * groupWidth));
+    double* const staging = memory.carve(size(stagingLength));
     double* const laneSweep = sweepLength == 0 ? nullptr : memory.carve(size(sweepLength));
+    auto* const windows = windowCount == 0 ? nullptr : reinterpret_cast<std::ptrdiff_t*>(memory.carve(size(windowCount)));
 
     const SchemeCoefficients k = coefficientsOf(scheme, absorptionMeshRatio(a.factorA, a.spacing, a.factorB));
     std::ptrdiff_t filledFrom = n;
@@ -117,9 +164,24 @@ std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, SweepPlac
     if (!solveColumns) return filledFrom;
 
     std::fill(padding, padding + a.rowCount, 0.0);
-    const LaneColumns columns{n,         a.rowCount, a.colCount - 1, a.field, k.offDiagonal, pivot,
-                              scheme == AbsorptionScheme::crankNicolson,  k.side,  k.centre, laneSweep, staging,
-                              padding};
+    const AheadPlan ahead = inArray ? AheadPlan{} : planAhead(k.offDiagonal, pivot, filledFrom, n, forcedChunkRows);
+    const LaneColumns columns{n,
+                              a.rowCount,
+                              a.colCount - 1,
+                              a.field,
+                              k.offDiagonal,
+                              pivot,
+                              scheme == AbsorptionScheme::crankNicolson,
+                              k.side,
+                              k.centre,
+                              laneSweep,
+                              staging,
+                              padding,
+                              ahead.chunkRows / laneBlockRows,
+                              ahead.contraction,
+                              ahead.closeEnough,
+                              ahead.windowLimit,
+                              windows};
     // Only the solvers this build has are referenced: runStep never sends an
     // unavailable path here, but at -O0 or on another architecture the call
     // would still need the symbol.

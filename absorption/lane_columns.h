@@ -34,6 +34,13 @@ constexpr std::ptrdiff_t laneGroupWidth(std::ptrdiff_t columnCount, std::ptrdiff
 // sweep is kept in the field.
 constexpr std::ptrdiff_t laneSweepLimit = std::ptrdiff_t{1} << 20;
 
+// Tall fields solve each chunk of a group's rows early (lane_early_substitution.h):
+// chunks of at least laneAheadChunkRows rows (a group's chunk, 2 MiB, stays in
+// the last-level cache from its forward sweep to its early solve), more where
+// the bounds take longer to close in, up to laneAheadLongestChunkRows.
+constexpr std::ptrdiff_t laneAheadChunkRows = 16384;
+constexpr std::ptrdiff_t laneAheadLongestChunkRows = 65536;
+
 // One call's factored matrix and the columns to solve with it.
 struct LaneColumns {
     std::ptrdiff_t n;            // unknowns per column: rows 1 .. n
@@ -47,8 +54,19 @@ struct LaneColumns {
     double centre;
     double* laneSweep;           // n * laneGroupWidth(columnCount) doubles, the forward sweep row by row;
                                  // or null: the sweep is kept in the field (tall fields)
-    double* staging;             // laneStagingRows * group width doubles
+    double* staging;             // laneStagingRows * group width doubles, twice that when solving ahead
     double* padding;             // rowCount doubles, zero: read and written by the unused lanes of the last group
+    // Early back substitution of tall fields (lane_early_substitution.h), where
+    // aheadChunkBlocks > 0: chunks of that many blocks; the contraction bound
+    // (at least |offDiagonal| / min |pivot| * (1 + 2^-40), below 1, every pivot
+    // finite with |pivot| >= 1), how close to the largest |sweep| a bound must
+    // come before the runs start, the rows a chunk may spend before its runs
+    // meet, and one window top per chunk.
+    std::ptrdiff_t aheadChunkBlocks;
+    double aheadContraction;
+    double aheadCloseEnough;
+    std::ptrdiff_t aheadWindowLimit;
+    std::ptrdiff_t* aheadWindows;
 };
 
 // Each overwrites rows 1 .. n of the columns with their solutions. Only

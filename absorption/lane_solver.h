@@ -12,13 +12,6 @@
 // substitution runs the same way upwards and transposes back on the way out.
 #pragma once
 
-#include "absorption/lane_columns.h"
-#include "core/simd.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-
 #ifndef BEAMSTEP_LANE_TARGET
 #error "define BEAMSTEP_LANE_TARGET before including lane_solver.h"
 #endif
@@ -29,186 +22,14 @@
 // several instantiations.
 #define BEAMSTEP_LANE_INLINE inline __attribute__((always_inline))
 
+#include "absorption/lane_blocks.h"
+#include "absorption/lane_early_substitution.h"
+
+#include <cstddef>
+#include <cstring>
+
 namespace beamstep {
 namespace {
-
-// Where the group's columns are: a whole group of the field lies at one
-// stride, so its addresses need no table; the last, padded group lists them.
-// wholeVectors: the vectors whose lanes are all columns of the field (the
-// others mix columns and padding).
-struct StridedColumns {
-    double* first;
-    std::ptrdiff_t stride;
-    double* operator[](int lane) const { return first + lane * stride; }
-    static constexpr int wholeVectors() { return 1 << 30; }
-};
-struct ListedColumns {
-    double* const* columns;
-    int whole;
-    double* operator[](int lane) const { return columns[lane]; }
-    int wholeVectors() const { return whole; }
-};
-
-// Staging rows [0, count) receive field rows [fieldRow, fieldRow + count) of
-// the group's columns: whole-vector loads and a transpose where W rows
-// remain, element by element for the last few. One column quartet at a time:
-// with a power-of-two rowCount all columns of the group fall into the same
-// cache set, and going round all of them per transpose would evict each line
-// before its second half is read.
-template <class Lanes, int V, class Columns>
-BEAMSTEP_LANE_TARGET inline void stageRows(const Columns& columns, std::ptrdiff_t fieldRow, std::ptrdiff_t count,
-                                           double* staging) {
-    constexpr int W = Lanes::width;
-    constexpr int G = V * W;
-    const std::ptrdiff_t whole = count / W * W;
-    for (int s = 0; s < V; ++s)
-        for (std::ptrdiff_t r = 0; r < whole; r += W) {
-            typename Lanes::Vector v[W];
-            for (int l = 0; l < W; ++l) v[l] = Lanes::load(columns[s * W + l] + fieldRow + r);
-            Lanes::transpose(v);
-            for (int i = 0; i < W; ++i) Lanes::store(staging + (r + i) * G + s * W, v[i]);
-        }
-    for (std::ptrdiff_t r = whole; r < count; ++r)
-        for (int lane = 0; lane < G; ++lane) staging[r * G + lane] = columns[lane][fieldRow + r];
-}
-
-// The inverse of stageRows: staging rows [0, count) go to field rows
-// [fieldRow, fieldRow + count) of the group's columns.
-template <class Lanes, int V, class Columns>
-BEAMSTEP_LANE_TARGET inline void unstageRows(const double* staging, std::ptrdiff_t count, const Columns& columns,
-                                             std::ptrdiff_t fieldRow) {
-    constexpr int W = Lanes::width;
-    constexpr int G = V * W;
-    const std::ptrdiff_t whole = count / W * W;
-    for (int s = 0; s < V; ++s)
-        for (std::ptrdiff_t r = 0; r < whole; r += W) {
-            typename Lanes::Vector v[W];
-            for (int i = 0; i < W; ++i) v[i] = Lanes::load(staging + (r + i) * G + s * W);
-            Lanes::transpose(v);
-            for (int l = 0; l < W; ++l) Lanes::store(columns[s * W + l] + fieldRow + r, v[l]);
-        }
-    for (std::ptrdiff_t r = whole; r < count; ++r)
-        for (int lane = 0; lane < G; ++lane) columns[lane][fieldRow + r] = staging[r * G + lane];
-}
-
-// Rows from `row` to the next 64-byte boundary, or `block` if it lies on one.
-inline std::ptrdiff_t rowsToLine(const double* row, std::ptrdiff_t block) {
-    const auto offset = static_cast<std::ptrdiff_t>((reinterpret_cast<std::uintptr_t>(row) / sizeof(double)) % 8);
-    return offset == 0 ? block : 8 - offset;
-}
-
-// The right-hand side of unknown k0+i, read from staging row i. Crank-Nicolson
-// reads field rows k, k+1 and k+2 (staging rows i, i+1 and i+2, the first two
-// carried over from the block before); the products of rows k and k+1 are
-// added first.
-template <class Lanes, int G, bool crankNicolson>
-BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE typename Lanes::Vector rightHandSide(const double* rowAt, typename Lanes::Vector side,
-                                                                 typename Lanes::Vector centre) {
-    if constexpr (crankNicolson)
-        return (side * Lanes::load(rowAt) + centre * Lanes::load(rowAt + G)) + side * Lanes::load(rowAt + 2 * G);
-    else
-        return Lanes::load(rowAt);
-}
-
-// One piece of moving a whole block (B rows) between the field and a
-// staging block: one transpose of W rows of W columns. Pieces are numbered
-// column quartet first, so that consecutive pieces reuse the same lines.
-template <class Lanes, int V, class Columns>
-BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void stagePiece(const Columns& columns, std::ptrdiff_t fieldRow, double* rows, int piece) {
-    constexpr int W = Lanes::width;
-    constexpr int G = V * W;
-    constexpr int perQuartet = static_cast<int>(laneBlockRows) / W;
-    const int s = piece / perQuartet;
-    const int r = piece % perQuartet * W;
-    typename Lanes::Vector v[W];
-    for (int l = 0; l < W; ++l) v[l] = Lanes::load(columns[s * W + l] + fieldRow + r);
-    Lanes::transpose(v);
-    for (int i = 0; i < W; ++i) Lanes::store(rows + (r + i) * G + s * W, v[i]);
-}
-
-template <class Lanes, int V, class Columns>
-BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void unstagePiece(const double* rows, const Columns& columns, std::ptrdiff_t fieldRow,
-                                              int piece) {
-    constexpr int W = Lanes::width;
-    constexpr int G = V * W;
-    constexpr int perQuartet = static_cast<int>(laneBlockRows) / W;
-    const int s = piece / perQuartet;
-    const int r = piece % perQuartet * W;
-    typename Lanes::Vector v[W];
-    for (int i = 0; i < W; ++i) v[i] = Lanes::load(rows + (r + i) * G + s * W);
-    Lanes::transpose(v);
-    for (int l = 0; l < W; ++l) Lanes::store(columns[s * W + l] + fieldRow + r, v[l]);
-}
-
-// Where the forward sweep waits for the back substitution. In a sweep
-// array (`rows`, G doubles a row) when the caller gave one; otherwise in
-// the field itself, in the rows of the block it belongs to (field rows
-// a .. a+count-1 of the group's columns), whose old values are staged by
-// then. There row i of vector s goes, as it is, to rows a + W*(i/W) .. of
-// column W*s + i%W, so a block of W rows fills exactly the W columns of its
-// vector, with no shuffle. Rows past the last whole W, and the vector of a
-// last group that mixes columns and padding, keep each lane in its own
-// column instead.
-template <class Lanes, int V, bool inField, class Columns>
-BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void keepSweep(const Columns& columns, double* rows, std::ptrdiff_t a,
-                                           std::ptrdiff_t quadRows, std::ptrdiff_t i, int s,
-                                           typename Lanes::Vector x) {
-    constexpr int W = Lanes::width;
-    if constexpr (!inField) {
-        Lanes::store(rows + (a - 1 + i) * (V * W) + s * W, x);
-    } else if (i < quadRows && s < columns.wholeVectors()) {
-        Lanes::store(columns[s * W + static_cast<int>(i % W)] + a + i / W * W, x);
-    } else {
-        for (int l = 0; l < W; ++l) columns[s * W + l][a + i] = x[l];
-    }
-}
-
-template <class Lanes, int V, bool inField, class Columns>
-BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE typename Lanes::Vector fetchSweep(const Columns& columns, const double* rows,
-                                                              std::ptrdiff_t a, std::ptrdiff_t quadRows,
-                                                              std::ptrdiff_t i, int s) {
-    constexpr int W = Lanes::width;
-    if constexpr (!inField) {
-        return Lanes::load(rows + (a - 1 + i) * (V * W) + s * W);
-    } else if (i < quadRows && s < columns.wholeVectors()) {
-        return Lanes::load(columns[s * W + static_cast<int>(i % W)] + a + i / W * W);
-    } else {
-        typename Lanes::Vector x;
-        for (int l = 0; l < W; ++l) x[l] = columns[s * W + l][a + i];
-        return x;
-    }
-}
-
-// One row of the forward sweep over the group's V vectors: k >= 1, row i of
-// the block whose field rows start at a.
-template <class Lanes, int V, bool crankNicolson, bool inField, class Columns>
-BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void sweepRow(const LaneColumns& p, const Columns& columns, std::ptrdiff_t a,
-                                          std::ptrdiff_t quadRows, std::ptrdiff_t k, std::ptrdiff_t i,
-                                          const double* staged, typename Lanes::Vector* x,
-                                          typename Lanes::Vector side, typename Lanes::Vector centre) {
-    constexpr int W = Lanes::width;
-    constexpr int G = V * W;
-    const typename Lanes::Vector lower = Lanes::broadcast(p.offDiagonal);
-    const typename Lanes::Vector pivot = Lanes::broadcast(p.pivot[k]);
-    for (int s = 0; s < V; ++s) {
-        x[s] = (rightHandSide<Lanes, G, crankNicolson>(staged + s * W, side, centre) - lower * x[s]) / pivot;
-        keepSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, i, s, x[s]);
-    }
-}
-
-// One row of the back substitution over the group's V vectors: k <= n-2.
-template <class Lanes, int V, bool inField, class Columns>
-BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void substituteRow(const LaneColumns& p, const Columns& columns, std::ptrdiff_t a,
-                                               std::ptrdiff_t quadRows, std::ptrdiff_t k, std::ptrdiff_t i,
-                                               double* solved, typename Lanes::Vector* x) {
-    constexpr int W = Lanes::width;
-    const typename Lanes::Vector upper = Lanes::broadcast(p.offDiagonal);
-    const typename Lanes::Vector pivot = Lanes::broadcast(p.pivot[k]);
-    for (int s = 0; s < V; ++s) {
-        x[s] = fetchSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, i, s) - (x[s] * upper) / pivot;
-        Lanes::store(solved + s * W, x[s]);
-    }
-}
 
 // One piece of the moves of substituteFromArray: vector piece / (B/W) of
 // the block waiting for it, if any.
@@ -321,6 +142,14 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
     const Vector side = Lanes::broadcast(p.side);
     const Vector centre = Lanes::broadcast(p.centre);
     Vector x[V] = {};
+    // Tall fields: the chunks of aheadChunkBlocks blocks, each but the last
+    // solved early (lane_early_substitution.h) as soon as the forward sweep
+    // leaves it, with their own staging.
+    const bool ahead = inField && p.aheadChunkBlocks > 0;
+    double* const aheadBuffers[2] = {p.staging + 2 * (B + 2) * G, p.staging + 3 * (B + 2) * G};
+    std::ptrdiff_t blocksDone = 0;
+    std::ptrdiff_t chunkTop = 0;
+    std::ptrdiff_t chunks = 0;
 
     // A sweep kept in the field needs the same blocks in both passes; with a
     // sweep array the forward pass aligns the rows it reads instead (for
@@ -384,6 +213,13 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
         }
         k0 = end;
         current ^= 1;
+        if constexpr (inField) {
+            if (ahead && ++blocksDone % p.aheadChunkBlocks == 0 && end < n) {
+                p.aheadWindows[chunks++] =
+                    substituteAhead<Lanes, V, Columns>(p, columns, firstBlock, chunkTop, end, aheadBuffers);
+                chunkTop = end;
+            }
+        }
     }
 
     // With a sweep array the solutions wait in it instead (substituteFromArray).
@@ -391,59 +227,17 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
         substituteFromArray<Lanes, V, Columns>(p, columns);
         return;
     }
-    // Backward, block by block from the last: the sweep is read back from
-    // the block's own rows, and its solutions wait in staging while the
-    // block above is solved, and are moved out piece by piece meanwhile.
-    std::ptrdiff_t pendingK0 = 0;
-    std::ptrdiff_t pendingCount = 0;
-    bool lastRow = true;
-    for (std::ptrdiff_t end = n; end > 0;) {
-        const std::ptrdiff_t k0 = end <= firstBlock ? 0 : firstBlock + (end - firstBlock - 1) / B * B;
-        const std::ptrdiff_t count = end - k0;
-        const std::ptrdiff_t a = k0 + 1;
-        const std::ptrdiff_t quadRows = count / W * W;
-        double* const here = buffers[current];
-        const double* const pending = buffers[current ^ 1];
-        const bool interleave = pendingCount == B;
-        int piece = 0;
-        std::ptrdiff_t i = count - 1;
-        if (lastRow) {
-            for (int s = 0; s < V; ++s) {
-                x[s] = fetchSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, i, s);
-                Lanes::store(here + i * G + s * W, x[s]);
-            }
-            --i;
-            lastRow = false;
-        }
-        if (interleave && count == B && i == count - 1) {
-#pragma GCC unroll 8
-            for (int row = static_cast<int>(B) - 1; row >= 0; --row) {
-                substituteRow<Lanes, V, inField>(p, columns, a, B, k0 + row, row, here + row * G, x);
-                const int done = static_cast<int>(B) - 1 - row;
-                for (int j = 0; j < piecesPerRow; ++j)
-                    if (done * piecesPerRow + j < pieces)
-                        unstagePiece<Lanes, V, Columns>(pending, columns, pendingK0 + 1, done * piecesPerRow + j);
-            }
-            piece = pieces;
-            i = -1;
-        }
-        for (; i >= 0; --i) {
-            substituteRow<Lanes, V, inField>(p, columns, a, quadRows, k0 + i, i, here + i * G, x);
-            if (interleave)
-                for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
-                    unstagePiece<Lanes, V, Columns>(pending, columns, pendingK0 + 1, piece);
-        }
-        if (interleave) {
-            for (; piece < pieces; ++piece) unstagePiece<Lanes, V, Columns>(pending, columns, pendingK0 + 1, piece);
-        } else if (pendingCount > 0) {
-            unstageRows<Lanes, V, Columns>(pending, pendingCount, columns, pendingK0 + 1);
-        }
-        pendingK0 = k0;
-        pendingCount = count;
-        end = k0;
-        current ^= 1;
+    // Backward, chunk by chunk from the last: the back pass proper solves a
+    // chunk's window (all of the last chunk, and of any chunk not solved
+    // early) and takes the early solutions above it.
+    std::ptrdiff_t end = n;
+    for (std::ptrdiff_t c = chunks; c >= 0; --c) {
+        const std::ptrdiff_t top = c == 0 ? 0 : firstBlock + (c * p.aheadChunkBlocks - 1) * B;
+        const std::ptrdiff_t window = c == chunks ? top : p.aheadWindows[c];
+        substituteBlocksInField<Lanes, V, Columns>(p, columns, firstBlock, window, end, buffers, x);
+        if (window > top) finishChunk<Lanes, V, Columns>(p, columns, top, window, x);
+        end = top;
     }
-    unstageRows<Lanes, V, Columns>(buffers[current ^ 1], pendingCount, columns, pendingK0 + 1);
 }
 
 // The last group, of fewer than G columns, as the narrowest group of whole
@@ -467,7 +261,8 @@ BEAMSTEP_LANE_TARGET void solveColumnsKeptIn(const LaneColumns& p) {
     if (left == 0) return;
     double* columns[G];
     for (int l = 0; l < G; ++l) columns[l] = l < left ? p.field + (j0 + l) * p.rowCount : p.padding;
-    solveNarrowGroup<Lanes, V, crankNicolson, inField>(p, ListedColumns{columns, static_cast<int>(left / W)},
+    solveNarrowGroup<Lanes, V, crankNicolson, inField>(p, ListedColumns{columns, static_cast<int>(left / W),
+                                                                         static_cast<int>(left)},
                                                        static_cast<int>((left + W - 1) / W));
 }
 

@@ -101,6 +101,7 @@ std::string placeName(SweepPlace place) {
     case SweepPlace::bySize: return "sweep by size";
     case SweepPlace::array: return "sweep in an array";
     case SweepPlace::field: return "sweep in the field";
+    case SweepPlace::fieldInChunks: return "sweep in the field, chunks solved early";
     }
     return "?";
 }

@@ -1,0 +1,286 @@
+// The pieces of the lanes-across-columns solver (lane_solver.h): where a
+// group's columns are, the moves between the field and the transposing
+// staging area, where the forward sweep waits, and one row of each pass.
+// Included only through lane_solver.h, which defines BEAMSTEP_LANE_TARGET and
+// BEAMSTEP_LANE_INLINE first.
+//
+// A group is V vectors of W lanes, G = V*W columns. Per block of rows, the
+// group's column segments are loaded whole and transposed in registers into
+// a staging area (row r holds that row of all G columns side by side); the
+// recurrence then runs row by row over V independent vectors. The back
+// substitution runs the same way upwards and transposes back on the way out.
+#pragma once
+
+#include "absorption/lane_columns.h"
+#include "core/simd.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#ifndef BEAMSTEP_LANE_INLINE
+#error "include lane_solver.h, not lane_blocks.h"
+#endif
+
+namespace beamstep {
+namespace {
+
+// Where the group's columns are: a whole group of the field lies at one
+// stride, so its addresses need no table; the last, padded group lists them.
+// wholeVectors: the vectors whose lanes are all columns of the field (the
+// others mix columns and padding).
+// isColumn: whether a lane is a column of the field (not padding).
+struct StridedColumns {
+    double* first;
+    std::ptrdiff_t stride;
+    double* operator[](int lane) const { return first + lane * stride; }
+    static constexpr int wholeVectors() { return 1 << 30; }
+    static constexpr bool isColumn(int) { return true; }
+};
+struct ListedColumns {
+    double* const* columns;
+    int whole;
+    int count;  // lanes 0 .. count-1 are columns, the rest padding
+    double* operator[](int lane) const { return columns[lane]; }
+    int wholeVectors() const { return whole; }
+    bool isColumn(int lane) const { return lane < count; }
+};
+
+// Staging rows [0, count) receive field rows [fieldRow, fieldRow + count) of
+// the group's columns: whole-vector loads and a transpose where W rows
+// remain, element by element for the last few. One column quartet at a time:
+// with a power-of-two rowCount all columns of the group fall into the same
+// cache set, and going round all of them per transpose would evict each line
+// before its second half is read.
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET inline void stageRows(const Columns& columns, std::ptrdiff_t fieldRow, std::ptrdiff_t count,
+                                           double* staging) {
+    constexpr int W = Lanes::width;
+    constexpr int G = V * W;
+    const std::ptrdiff_t whole = count / W * W;
+    for (int s = 0; s < V; ++s)
+        for (std::ptrdiff_t r = 0; r < whole; r += W) {
+            typename Lanes::Vector v[W];
+            for (int l = 0; l < W; ++l) v[l] = Lanes::load(columns[s * W + l] + fieldRow + r);
+            Lanes::transpose(v);
+            for (int i = 0; i < W; ++i) Lanes::store(staging + (r + i) * G + s * W, v[i]);
+        }
+    for (std::ptrdiff_t r = whole; r < count; ++r)
+        for (int lane = 0; lane < G; ++lane) staging[r * G + lane] = columns[lane][fieldRow + r];
+}
+
+// The inverse of stageRows: staging rows [0, count) go to field rows
+// [fieldRow, fieldRow + count) of the group's columns.
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET inline void unstageRows(const double* staging, std::ptrdiff_t count, const Columns& columns,
+                                             std::ptrdiff_t fieldRow) {
+    constexpr int W = Lanes::width;
+    constexpr int G = V * W;
+    const std::ptrdiff_t whole = count / W * W;
+    for (int s = 0; s < V; ++s)
+        for (std::ptrdiff_t r = 0; r < whole; r += W) {
+            typename Lanes::Vector v[W];
+            for (int i = 0; i < W; ++i) v[i] = Lanes::load(staging + (r + i) * G + s * W);
+            Lanes::transpose(v);
+            for (int l = 0; l < W; ++l) Lanes::store(columns[s * W + l] + fieldRow + r, v[l]);
+        }
+    for (std::ptrdiff_t r = whole; r < count; ++r)
+        for (int lane = 0; lane < G; ++lane) columns[lane][fieldRow + r] = staging[r * G + lane];
+}
+
+// Rows from `row` to the next 64-byte boundary, or `block` if it lies on one.
+inline std::ptrdiff_t rowsToLine(const double* row, std::ptrdiff_t block) {
+    const auto offset = static_cast<std::ptrdiff_t>((reinterpret_cast<std::uintptr_t>(row) / sizeof(double)) % 8);
+    return offset == 0 ? block : 8 - offset;
+}
+
+// The right-hand side of unknown k0+i, read from staging row i. Crank-Nicolson
+// reads field rows k, k+1 and k+2 (staging rows i, i+1 and i+2, the first two
+// carried over from the block before); the products of rows k and k+1 are
+// added first.
+template <class Lanes, int G, bool crankNicolson>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE typename Lanes::Vector rightHandSide(const double* rowAt, typename Lanes::Vector side,
+                                                                 typename Lanes::Vector centre) {
+    if constexpr (crankNicolson)
+        return (side * Lanes::load(rowAt) + centre * Lanes::load(rowAt + G)) + side * Lanes::load(rowAt + 2 * G);
+    else
+        return Lanes::load(rowAt);
+}
+
+// One piece of moving a whole block (B rows) between the field and a
+// staging block: one transpose of W rows of W columns. Pieces are numbered
+// column quartet first, so that consecutive pieces reuse the same lines.
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void stagePiece(const Columns& columns, std::ptrdiff_t fieldRow, double* rows, int piece) {
+    constexpr int W = Lanes::width;
+    constexpr int G = V * W;
+    constexpr int perQuartet = static_cast<int>(laneBlockRows) / W;
+    const int s = piece / perQuartet;
+    const int r = piece % perQuartet * W;
+    typename Lanes::Vector v[W];
+    for (int l = 0; l < W; ++l) v[l] = Lanes::load(columns[s * W + l] + fieldRow + r);
+    Lanes::transpose(v);
+    for (int i = 0; i < W; ++i) Lanes::store(rows + (r + i) * G + s * W, v[i]);
+}
+
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void unstagePiece(const double* rows, const Columns& columns, std::ptrdiff_t fieldRow,
+                                              int piece) {
+    constexpr int W = Lanes::width;
+    constexpr int G = V * W;
+    constexpr int perQuartet = static_cast<int>(laneBlockRows) / W;
+    const int s = piece / perQuartet;
+    const int r = piece % perQuartet * W;
+    typename Lanes::Vector v[W];
+    for (int i = 0; i < W; ++i) v[i] = Lanes::load(rows + (r + i) * G + s * W);
+    Lanes::transpose(v);
+    for (int l = 0; l < W; ++l) Lanes::store(columns[s * W + l] + fieldRow + r, v[l]);
+}
+
+// Where the forward sweep waits for the back substitution. In a sweep
+// array (`rows`, G doubles a row) when the caller gave one; otherwise in
+// the field itself, in the rows of the block it belongs to (field rows
+// a .. a+count-1 of the group's columns), whose old values are staged by
+// then. There row i of vector s goes, as it is, to rows a + W*(i/W) .. of
+// column W*s + i%W, so a block of W rows fills exactly the W columns of its
+// vector, with no shuffle. Rows past the last whole W, and the vector of a
+// last group that mixes columns and padding, keep each lane in its own
+// column instead.
+template <class Lanes, int V, bool inField, class Columns>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void keepSweep(const Columns& columns, double* rows, std::ptrdiff_t a,
+                                           std::ptrdiff_t quadRows, std::ptrdiff_t i, int s,
+                                           typename Lanes::Vector x) {
+    constexpr int W = Lanes::width;
+    if constexpr (!inField) {
+        Lanes::store(rows + (a - 1 + i) * (V * W) + s * W, x);
+    } else if (i < quadRows && s < columns.wholeVectors()) {
+        Lanes::store(columns[s * W + static_cast<int>(i % W)] + a + i / W * W, x);
+    } else {
+        for (int l = 0; l < W; ++l) columns[s * W + l][a + i] = x[l];
+    }
+}
+
+template <class Lanes, int V, bool inField, class Columns>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE typename Lanes::Vector fetchSweep(const Columns& columns, const double* rows,
+                                                              std::ptrdiff_t a, std::ptrdiff_t quadRows,
+                                                              std::ptrdiff_t i, int s) {
+    constexpr int W = Lanes::width;
+    if constexpr (!inField) {
+        return Lanes::load(rows + (a - 1 + i) * (V * W) + s * W);
+    } else if (i < quadRows && s < columns.wholeVectors()) {
+        return Lanes::load(columns[s * W + static_cast<int>(i % W)] + a + i / W * W);
+    } else {
+        typename Lanes::Vector x;
+        for (int l = 0; l < W; ++l) x[l] = columns[s * W + l][a + i];
+        return x;
+    }
+}
+
+// One row of the forward sweep over the group's V vectors: k >= 1, row i of
+// the block whose field rows start at a.
+template <class Lanes, int V, bool crankNicolson, bool inField, class Columns>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void sweepRow(const LaneColumns& p, const Columns& columns, std::ptrdiff_t a,
+                                          std::ptrdiff_t quadRows, std::ptrdiff_t k, std::ptrdiff_t i,
+                                          const double* staged, typename Lanes::Vector* x,
+                                          typename Lanes::Vector side, typename Lanes::Vector centre) {
+    constexpr int W = Lanes::width;
+    constexpr int G = V * W;
+    const typename Lanes::Vector lower = Lanes::broadcast(p.offDiagonal);
+    const typename Lanes::Vector pivot = Lanes::broadcast(p.pivot[k]);
+    for (int s = 0; s < V; ++s) {
+        x[s] = (rightHandSide<Lanes, G, crankNicolson>(staged + s * W, side, centre) - lower * x[s]) / pivot;
+        keepSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, i, s, x[s]);
+    }
+}
+
+// One row of the back substitution over the group's V vectors: k <= n-2.
+template <class Lanes, int V, bool inField, class Columns>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void substituteRow(const LaneColumns& p, const Columns& columns, std::ptrdiff_t a,
+                                               std::ptrdiff_t quadRows, std::ptrdiff_t k, std::ptrdiff_t i,
+                                               double* solved, typename Lanes::Vector* x) {
+    constexpr int W = Lanes::width;
+    const typename Lanes::Vector upper = Lanes::broadcast(p.offDiagonal);
+    const typename Lanes::Vector pivot = Lanes::broadcast(p.pivot[k]);
+    for (int s = 0; s < V; ++s) {
+        x[s] = fetchSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, i, s) - (x[s] * upper) / pivot;
+        Lanes::store(solved + s * W, x[s]);
+    }
+}
+
+// The first unknown of the block that ends at unknown `end`: the first block
+// takes the rows up to the first line boundary (firstBlock of them), every
+// other block B.
+inline std::ptrdiff_t blockStart(std::ptrdiff_t end, std::ptrdiff_t firstBlock) {
+    return end <= firstBlock ? 0 : firstBlock + (end - firstBlock - 1) / laneBlockRows * laneBlockRows;
+}
+
+// The back substitution, for a sweep kept in the field, of the blocks from
+// unknown `bottom` up to unknown `top` (both block boundaries), x holding the
+// solution at unknown `bottom` (when bottom == n: nothing, x[n-1] is its
+// sweep). The sweep is read back from each block's own rows, and the block's
+// solutions wait in staging while the block above is solved, moved out piece
+// by piece meanwhile. Leaves in x the solution at unknown `top`.
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET void substituteBlocksInField(const LaneColumns& p, const Columns& columns,
+                                                  std::ptrdiff_t firstBlock, std::ptrdiff_t top, std::ptrdiff_t bottom,
+                                                  double* const buffers[2], typename Lanes::Vector* x) {
+    constexpr int W = Lanes::width;
+    constexpr int G = V * W;
+    constexpr std::ptrdiff_t B = laneBlockRows;
+    constexpr int pieces = V * static_cast<int>(B) / W;  // per whole block
+    constexpr int piecesPerRow = (pieces + static_cast<int>(B) - 1) / static_cast<int>(B);
+    int current = 0;
+    std::ptrdiff_t pendingK0 = 0;
+    std::ptrdiff_t pendingCount = 0;
+    bool lastRow = bottom == p.n;
+    for (std::ptrdiff_t end = bottom; end > top;) {
+        const std::ptrdiff_t k0 = blockStart(end, firstBlock);
+        const std::ptrdiff_t count = end - k0;
+        const std::ptrdiff_t a = k0 + 1;
+        const std::ptrdiff_t quadRows = count / W * W;
+        double* const here = buffers[current];
+        const double* const pending = buffers[current ^ 1];
+        const bool interleave = pendingCount == B;
+        int piece = 0;
+        std::ptrdiff_t i = count - 1;
+        if (lastRow) {
+            for (int s = 0; s < V; ++s) {
+                x[s] = fetchSweep<Lanes, V, true>(columns, p.laneSweep, a, quadRows, i, s);
+                Lanes::store(here + i * G + s * W, x[s]);
+            }
+            --i;
+            lastRow = false;
+        }
+        if (interleave && count == B && i == count - 1) {
+#pragma GCC unroll 8
+            for (int row = static_cast<int>(B) - 1; row >= 0; --row) {
+                substituteRow<Lanes, V, true>(p, columns, a, B, k0 + row, row, here + row * G, x);
+                const int done = static_cast<int>(B) - 1 - row;
+                for (int j = 0; j < piecesPerRow; ++j)
+                    if (done * piecesPerRow + j < pieces)
+                        unstagePiece<Lanes, V, Columns>(pending, columns, pendingK0 + 1, done * piecesPerRow + j);
+            }
+            piece = pieces;
+            i = -1;
+        }
+        for (; i >= 0; --i) {
+            substituteRow<Lanes, V, true>(p, columns, a, quadRows, k0 + i, i, here + i * G, x);
+            if (interleave)
+                for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
+                    unstagePiece<Lanes, V, Columns>(pending, columns, pendingK0 + 1, piece);
+        }
+        if (interleave) {
+            for (; piece < pieces; ++piece) unstagePiece<Lanes, V, Columns>(pending, columns, pendingK0 + 1, piece);
+        } else if (pendingCount > 0) {
+            unstageRows<Lanes, V, Columns>(pending, pendingCount, columns, pendingK0 + 1);
+        }
+        pendingK0 = k0;
+        pendingCount = count;
+        end = k0;
+        current ^= 1;
+    }
+    if (pendingCount > 0) unstageRows<Lanes, V, Columns>(buffers[current ^ 1], pendingCount, columns, pendingK0 + 1);
+}
+
+}  // namespace
+}  // namespace beamstep

@@ -1,0 +1,177 @@
+// The early back substitution of a tall field (sweep kept in the field): each
+// chunk of a group's rows is solved while the forward sweep has just left it
+// in cache, instead of when the back pass comes by, long after the chunk has
+// gone back to memory. Included only through lane_solver.h.
+//
+// The back substitution of unknown k needs the solution at k+1, which for the
+// bottom row of a chunk is not known until the chunks below are solved. But
+// one row, x -> s - (x*u)/p with round-to-nearest, is a monotone function of
+// x, and so is any run of rows: started from a lower and an upper bound of
+// the true solution below the chunk, two runs enclose the true one at every
+// row. The map contracts (|u/p| < 1), so the two runs meet; from the row
+// where they carry the same nonzero value (nonzero: +0 and -0 enclose both
+// zeros), they are the true solution, bit for bit. Only the rows below that
+// point (the chunk's window) keep their sweep for the back pass proper.
+//
+// The bounds: any finite solution lies in [-DBL_MAX, DBL_MAX]. Runs from
+// there take long to meet, so a bound is first carried up the rows without
+// divisions, B <- (|s| + B*contraction)*grow + floor, with contraction at
+// least |u|/min|p| times (1 + 2^-40) and grow and floor covering every
+// rounding of a row (relative 2^-53 three times, absolute 2^-1075 in the
+// subnormal range). The two runs start from -B and B once B is within a
+// few times the largest |s| it has passed, near where it cannot shrink
+// further (its fixed point for |s| up to that largest is about
+// largest / (1 - contraction)). A bound holds as long as the true solution stays finite; the
+// back pass proper checks that (a chunk whose sweeps are all finite cannot
+// turn a non-finite solution finite again), and where it fails it works the
+// chunk out again from the solution it has, which then no longer depends on
+// the (finite) sweeps.
+#pragma once
+
+#include "absorption/lane_blocks.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+
+#ifndef BEAMSTEP_LANE_INLINE
+#error "include lane_solver.h, not lane_early_substitution.h"
+#endif
+
+namespace beamstep {
+namespace {
+
+template <class Lanes>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE typename Lanes::Vector magnitude(typename Lanes::Vector v) {
+    typedef long long Bits __attribute__((vector_size(sizeof(typename Lanes::Vector))));
+    constexpr long long noSign = 0x7fffffffffffffffLL;
+    return reinterpret_cast<typename Lanes::Vector>(reinterpret_cast<Bits>(v) & (Bits{} + noSign));
+}
+
+// Whether a lane-wise comparison holds in every lane.
+template <class Lanes, class Mask>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE bool everyLane(Mask m) {
+    bool all = true;
+    for (int l = 0; l < Lanes::width; ++l) all = all && m[l] != 0;
+    return all;
+}
+
+// The early back substitution of the chunk of unknowns [chunkTop, chunkEnd)
+// (block boundaries). Returns the top of the
+// chunk's window: unknowns [window, chunkEnd) keep their sweep, unknowns
+// [chunkTop, window) now hold their solutions. Gives up (window = chunkTop)
+// when the runs have not met within p.aheadWindowLimit rows.
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET std::ptrdiff_t substituteAhead(const LaneColumns& p, const Columns& columns,
+                                                    std::ptrdiff_t firstBlock, std::ptrdiff_t chunkTop,
+                                                    std::ptrdiff_t chunkEnd, double* const buffers[2]) {
+    using Vector = typename Lanes::Vector;
+    constexpr int W = Lanes::width;
+    const Vector upper = Lanes::broadcast(p.offDiagonal);
+    const Vector contraction = Lanes::broadcast(p.aheadContraction);
+    const Vector closeEnough = Lanes::broadcast(p.aheadCloseEnough);
+    const Vector grow = Lanes::broadcast(1.0 + 0x1.0p-40);
+    const Vector floor = Lanes::broadcast(0x1.0p-1000);
+    const Vector zero = Lanes::broadcast(0.0);
+    constexpr unsigned everyLaneMet = (1u << W) - 1;
+    Vector bound[V];
+    Vector low[V];
+    Vector high[V];
+    Vector largest[V];  // the largest |sweep| the bound has passed
+    unsigned met[V];  // the lanes whose runs have met, a bit each
+    for (int s = 0; s < V; ++s) {
+        // Padding lanes start at 0 and count as met: their values are never used.
+        met[s] = 0;
+        for (int l = 0; l < W; ++l) {
+            const bool column = columns.isColumn(s * W + l);
+            bound[s][l] = column ? DBL_MAX : 0.0;
+            if (!column) met[s] |= 1u << l;
+        }
+        low[s] = zero;
+        high[s] = zero;
+        for (int l = 0; l < W; ++l) largest[s][l] = columns.isColumn(s * W + l) ? 0.0 : HUGE_VAL;
+    }
+    enum { bounding, enclosing, solving } stage = bounding;
+    const std::ptrdiff_t lastWindowRow = chunkEnd - p.aheadWindowLimit;
+    for (std::ptrdiff_t end = chunkEnd; end > chunkTop;) {
+        const std::ptrdiff_t k0 = blockStart(end, firstBlock);
+        const std::ptrdiff_t count = end - k0;
+        const std::ptrdiff_t a = k0 + 1;
+        const std::ptrdiff_t quadRows = count / W * W;
+        for (std::ptrdiff_t i = count - 1; i >= 0; --i) {
+            const Vector pivot = Lanes::broadcast(p.pivot[k0 + i]);
+            if (stage == bounding) {
+                bool closedIn = true;
+                for (int s = 0; s < V; ++s) {
+                    const Vector sweep = magnitude<Lanes>(fetchSweep<Lanes, V, true>(columns, nullptr, a, quadRows, i, s));
+                    bound[s] = (sweep + bound[s] * contraction) * grow + floor;
+                    largest[s] = largest[s] < sweep ? sweep : largest[s];
+                    closedIn = closedIn && everyLane<Lanes>(bound[s] <= largest[s] * closeEnough);
+                }
+                if (closedIn) {
+                    for (int s = 0; s < V; ++s) {
+                        for (int l = 0; l < W; ++l)
+                            if (!columns.isColumn(s * W + l)) bound[s][l] = 0.0;
+                        low[s] = zero - bound[s];
+                        high[s] = bound[s];
+                    }
+                    stage = enclosing;
+                }
+            } else if (stage == enclosing) {
+                bool allMet = true;
+                for (int s = 0; s < V; ++s) {
+                    const Vector sweep = fetchSweep<Lanes, V, true>(columns, nullptr, a, quadRows, i, s);
+                    low[s] = sweep - (low[s] * upper) / pivot;
+                    high[s] = sweep - (high[s] * upper) / pivot;
+                    if (met[s] != everyLaneMet) {
+                        const auto same = (low[s] == high[s]) & (low[s] != zero);
+                        for (int l = 0; l < W; ++l)
+                            if (same[l] != 0) met[s] |= 1u << l;
+                    }
+                    allMet = allMet && met[s] == everyLaneMet;
+                }
+                if (allMet) stage = solving;
+            } else {
+                for (int s = 0; s < V; ++s)
+                    low[s] = fetchSweep<Lanes, V, true>(columns, nullptr, a, quadRows, i, s) -
+                             (low[s] * upper) / pivot;
+            }
+        }
+        end = k0;
+        if (stage == solving) {
+            substituteBlocksInField<Lanes, V, Columns>(p, columns, firstBlock, chunkTop, end, buffers, low);
+            return end;
+        }
+        if (end <= lastWindowRow) break;
+    }
+    return chunkTop;
+}
+
+// The back pass proper at the top of a chunk's window [window, ...), x the
+// true solution at unknown `window`. Where x is finite, the early solutions
+// above it are the true ones and x becomes the one at chunkTop. Where it is
+// not, every solution above follows from it alone: with x = +-Inf or NaN and
+// a finite sweep s, s - (x*u)/p gives the same bits for any finite s, so 0
+// stands in for the sweeps the early solutions have overwritten.
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET void finishChunk(const LaneColumns& p, const Columns& columns, std::ptrdiff_t chunkTop,
+                                      std::ptrdiff_t window, typename Lanes::Vector* x) {
+    constexpr int W = Lanes::width;
+    const double upper = p.offDiagonal;
+    for (int lane = 0; lane < V * W; ++lane) {
+        double* const column = columns[lane];
+        double solution = x[lane / W][lane % W];
+        if (std::isfinite(solution)) {
+            solution = column[chunkTop + 1];
+        } else {
+            for (std::ptrdiff_t k = window - 1; k >= chunkTop; --k) {
+                solution = 0.0 - (solution * upper) / p.pivot[k];
+                column[k + 1] = solution;
+            }
+        }
+        x[lane / W][lane % W] = solution;
+    }
+}
+
+}  // namespace
+}  // namespace beamstep
