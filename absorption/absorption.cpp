@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace beamstep {
@@ -35,6 +37,14 @@ struct SchemeCoefficients {
     double side;    // Crank-Nicolson: weight of rows k and k+2 on the right-hand side
     double centre;  // Crank-Nicolson: weight of row k+1
 };
+
+bool sameBits(double a, double b) {
+    std::uint64_t bitsA;
+    std::uint64_t bitsB;
+    std::memcpy(&bitsA, &a, sizeof a);
+    std::memcpy(&bitsB, &b, sizeof b);
+    return bitsA == bitsB;
+}
 
 SchemeCoefficients coefficientsOf(AbsorptionScheme scheme, double c) {
     if (scheme == AbsorptionScheme::implicit) return {-c, 1.0 + 2.0 * c, 0.0, 0.0};
@@ -93,9 +103,12 @@ std::ptrdiff_t plainStep(AbsorptionScheme scheme, const StepArguments& a, bool s
 // How a tall field solves its chunks early, if it can: the row map
 // x -> s - (x*u)/p must contract, with |u| finite and nonzero and every pivot
 // finite with |p| >= 1 (the bounds of lane_early_substitution.h assume it).
-// The bounds close in by a factor `contraction` a row from DBL_MAX, so a
-// chunk's window is about 1100 / log2(1/contraction) rows; chunks are at
-// least eight windows long, or the field is not solved ahead.
+// The pivots are run through once beforehand (the recurrence of
+// factorUniformPivots, which stops where they repeat), so that the work
+// memory can be sized; pivots still changing after the longest chunk rule
+// solving ahead out. The bounds close in by a factor `contraction` a row from
+// DBL_MAX, so a chunk's window is about 1100 / log2(1/contraction) rows;
+// chunks are at least eight windows long.
 struct AheadPlan {
     std::ptrdiff_t chunkRows = 0;  // 0: not solved ahead
     double contraction = 0;
@@ -103,16 +116,25 @@ struct AheadPlan {
     std::ptrdiff_t windowLimit = 0;
 };
 
-AheadPlan planAhead(double offDiagonal, const double* pivot, std::ptrdiff_t computedPivots, std::ptrdiff_t n,
-                    std::ptrdiff_t forcedChunkRows) {
+AheadPlan planAhead(const SchemeCoefficients& k, std::ptrdiff_t n, std::ptrdiff_t forcedChunkRows) {
     AheadPlan plan;
-    if (!std::isfinite(offDiagonal) || offDiagonal == 0.0) return plan;
-    double smallestPivot = std::numeric_limits<double>::infinity();
-    for (std::ptrdiff_t k = 0; k < computedPivots; ++k) {
-        if (!std::isfinite(pivot[k]) || !(std::fabs(pivot[k]) >= 1.0)) return plan;
-        smallestPivot = std::min(smallestPivot, std::fabs(pivot[k]));
+    const double u = k.offDiagonal;
+    if (!std::isfinite(u) || u == 0.0 || n < 2) return plan;
+    const double coupling = u * u;
+    double smallestPivot = std::fabs(k.mainDiagonal);
+    double previous = k.mainDiagonal;  // pivot k-1
+    double beforeThat = previous;      // pivot k-2, from k = 2 on
+    bool settled = false;
+    for (std::ptrdiff_t row = 1; row < n && row < laneAheadLongestChunkRows && !settled; ++row) {
+        if (!std::isfinite(previous) || !(std::fabs(previous) >= 1.0)) return plan;
+        const double pivot = k.mainDiagonal - coupling / previous;
+        settled = sameBits(pivot, previous) || (row >= 2 && sameBits(pivot, beforeThat));
+        smallestPivot = std::min(smallestPivot, std::fabs(pivot));
+        beforeThat = previous;
+        previous = pivot;
     }
-    const double contraction = std::fabs(offDiagonal) / smallestPivot * (1.0 + 0x1.0p-40);
+    if (!settled || !std::isfinite(previous) || !(std::fabs(previous) >= 1.0)) return plan;
+    const double contraction = std::fabs(u) / smallestPivot * (1.0 + 0x1.0p-40);
     if (!(contraction < 0.9)) return plan;
     const auto window = static_cast<std::ptrdiff_t>(std::ceil(1100.0 / -std::log2(contraction))) + 64;
     std::ptrdiff_t chunkRows = forcedChunkRows;
@@ -129,8 +151,7 @@ AheadPlan planAhead(double offDiagonal, const double* pivot, std::ptrdiff_t comp
 
 // Sixteen columns at a time in vector lanes. The off-diagonals are constant,
 // so they need no arrays, and the pivots may stop the recurrence once it
-// repeats (factorUniformPivots): tall fields then page in one array of n
-// doubles for the matrix, not three.
+// repeats (factorUniformPivots).
 std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, SweepPlace place, const StepArguments& a,
                          bool solveColumns) {
     const std::ptrdiff_t n = a.rowCount - 2;
@@ -138,23 +159,23 @@ std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, SweepPlac
     const std::ptrdiff_t groupWidth = wide ? lanes256GroupWidth : lanes128GroupWidth;
     const std::ptrdiff_t sweepRowWidth = laneGroupWidth(a.colCount - 1, groupWidth, wide ? 4 : 2);
     const bool inArray = place == SweepPlace::array || (place == SweepPlace::bySize && n <= laneSweepLimit / sweepRowWidth);
-    const std::ptrdiff_t sweepLength = inArray ? n * sweepRowWidth : 0;
-    // A sweep kept in the field may solve chunks ahead: second staging, and
-    // a window top for each chunk but the last.
+    const SchemeCoefficients k = coefficientsOf(scheme, absorptionMeshRatio(a.factorA, a.spacing, a.factorB));
+    // A tall field keeps one chunk's sweep in the array and a window top for
+    // each chunk, or else its whole sweep in the field.
     const std::ptrdiff_t forcedChunkRows = place == SweepPlace::fieldInChunks ? aheadTestChunkRows : 0;
-    const std::ptrdiff_t shortestChunk = forcedChunkRows != 0 ? forcedChunkRows : laneAheadChunkRows;
-    const std::ptrdiff_t stagingLength = laneStagingRows * groupWidth * (inArray ? 1 : 2);
-    const std::ptrdiff_t windowCount = inArray ? 0 : n / shortestChunk + 1;
+    const AheadPlan ahead = inArray || place == SweepPlace::field ? AheadPlan{} : planAhead(k, n, forcedChunkRows);
+    const std::ptrdiff_t sweepLength = (inArray ? n : ahead.chunkRows) * sweepRowWidth;
+    const std::ptrdiff_t windowCount = ahead.chunkRows == 0 ? 0 : n / ahead.chunkRows + 1;
     const auto size = [](std::ptrdiff_t doubles) { return static_cast<std::size_t>(doubles); };
     static_assert(sizeof(std::ptrdiff_t) == sizeof(double), "window tops share the work memory's doubles");
-    WorkMemory memory({size(n), size(a.rowCount), size(stagingLength), size(sweepLength), size(windowCount)});
+    WorkMemory memory({size(n), size(a.rowCount), size(laneStagingRows * groupWidth), size(sweepLength),
+                       size(windowCount)});
     double* const pivot = memory.carve(size(n));
     double* const padding = memory.carve(size(a.rowCount));
-    double* const staging = memory.carve(size(stagingLength));
+    double* const staging = memory.carve(size(laneStagingRows * groupWidth));
     double* const laneSweep = sweepLength == 0 ? nullptr : memory.carve(size(sweepLength));
     auto* const windows = windowCount == 0 ? nullptr : reinterpret_cast<std::ptrdiff_t*>(memory.carve(size(windowCount)));
 
-    const SchemeCoefficients k = coefficientsOf(scheme, absorptionMeshRatio(a.factorA, a.spacing, a.factorB));
     std::ptrdiff_t filledFrom = n;
     if (n == 1)
         pivot[0] = k.mainDiagonal;
@@ -164,7 +185,6 @@ std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, SweepPlac
     if (!solveColumns) return filledFrom;
 
     std::fill(padding, padding + a.rowCount, 0.0);
-    const AheadPlan ahead = inArray ? AheadPlan{} : planAhead(k.offDiagonal, pivot, filledFrom, n, forcedChunkRows);
     const LaneColumns columns{n,
                               a.rowCount,
                               a.colCount - 1,

@@ -36,9 +36,11 @@ void absorptionStepOn(AbsorptionPath path, AbsorptionScheme scheme, const std::i
 
 // Where a lanes path keeps the forward sweep between the passes: in a sweep
 // array unless that would pass laneSweepLimit (the kernels' choice), or
-// forced either way, so that tests reach both on small fields. In the field,
-// tall fields solve chunks early where the matrix allows it; `fieldInChunks`
-// does so on small fields too, in chunks of aheadTestChunkRows.
+// forced either way, so that tests reach both on small fields. Tall fields
+// (bySize beyond the limit) solve their chunks early where the matrix allows
+// it (one chunk's sweep in the array), and keep the sweep in the field
+// otherwise, as `field` forces; `fieldInChunks` solves chunks early on small
+// fields too, in chunks of aheadTestChunkRows.
 enum class SweepPlace { bySize, array, field, fieldInChunks };
 constexpr std::int32_t aheadTestChunkRows = 4096;
 

@@ -1,7 +1,8 @@
-// The early back substitution of a tall field (sweep kept in the field): each
-// chunk of a group's rows is solved while the forward sweep has just left it
-// in cache, instead of when the back pass comes by, long after the chunk has
-// gone back to memory. Included only through lane_solver.h.
+// The early back substitution of a tall field: each chunk of a group's rows
+// is solved while the forward sweep has just left it in cache (in a sweep
+// array the size of one chunk), instead of when the back pass comes by, long
+// after the chunk has gone back to memory. Included only through
+// lane_solver.h, after substituteFromArray.
 //
 // The back substitution of unknown k needs the solution at k+1, which for the
 // bottom row of a chunk is not known until the chunks below are solved. But
@@ -28,7 +29,6 @@
 // the (finite) sweeps.
 #pragma once
 
-#include "absorption/lane_blocks.h"
 
 #include <cfloat>
 #include <cmath>
@@ -56,54 +56,76 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE bool everyLane(Mask m) {
     return all;
 }
 
+// The sweep of unknowns [top, bottom) (block boundaries), from the chunk's
+// sweep array (unknown k at laneSweep + (k - origin) * G) to the field rows
+// of those unknowns, laid out as a sweep kept in the field (keepSweep), for
+// the back pass proper.
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET void moveSweepToField(const LaneColumns& p, const Columns& columns, std::ptrdiff_t firstBlock,
+                                           std::ptrdiff_t top, std::ptrdiff_t bottom, std::ptrdiff_t origin) {
+    constexpr int W = Lanes::width;
+    constexpr int G = V * W;
+    for (std::ptrdiff_t end = bottom; end > top;) {
+        const std::ptrdiff_t k0 = blockStart(end, firstBlock);
+        const std::ptrdiff_t count = end - k0;
+        const std::ptrdiff_t quadRows = count / W * W;
+        const double* const rows = p.laneSweep + (k0 - origin) * G;
+        for (std::ptrdiff_t i = 0; i < count; ++i)
+            for (int s = 0; s < V; ++s)
+                keepSweep<Lanes, V, true>(columns, nullptr, k0 + 1, quadRows, i, s, Lanes::load(rows + i * G + s * W));
+        end = k0;
+    }
+}
+
 // The early back substitution of the chunk of unknowns [chunkTop, chunkEnd)
-// (block boundaries). Returns the top of the
-// chunk's window: unknowns [window, chunkEnd) keep their sweep, unknowns
-// [chunkTop, window) now hold their solutions. Gives up (window = chunkTop)
-// when the runs have not met within p.aheadWindowLimit rows.
+// (block boundaries), whose sweep is in the sweep array (unknown k at
+// laneSweep + (k - chunkTop) * G). Returns the top of the chunk's window:
+// unknowns [window, chunkEnd) have their sweep moved to the field, unknowns
+// [chunkTop, window) their solutions. Gives up (window = chunkTop) when the
+// runs have not met within p.aheadWindowLimit rows.
 template <class Lanes, int V, class Columns>
 BEAMSTEP_LANE_TARGET std::ptrdiff_t substituteAhead(const LaneColumns& p, const Columns& columns,
                                                     std::ptrdiff_t firstBlock, std::ptrdiff_t chunkTop,
-                                                    std::ptrdiff_t chunkEnd, double* const buffers[2]) {
+                                                    std::ptrdiff_t chunkEnd) {
     using Vector = typename Lanes::Vector;
     constexpr int W = Lanes::width;
+    constexpr int G = V * W;
+    constexpr unsigned everyLaneMet = (1u << W) - 1;
     const Vector upper = Lanes::broadcast(p.offDiagonal);
     const Vector contraction = Lanes::broadcast(p.aheadContraction);
     const Vector closeEnough = Lanes::broadcast(p.aheadCloseEnough);
     const Vector grow = Lanes::broadcast(1.0 + 0x1.0p-40);
     const Vector floor = Lanes::broadcast(0x1.0p-1000);
     const Vector zero = Lanes::broadcast(0.0);
-    constexpr unsigned everyLaneMet = (1u << W) - 1;
     Vector bound[V];
     Vector low[V];
     Vector high[V];
     Vector largest[V];  // the largest |sweep| the bound has passed
-    unsigned met[V];  // the lanes whose runs have met, a bit each
+    unsigned met[V];    // the lanes whose runs have met, a bit each
     for (int s = 0; s < V; ++s) {
         // Padding lanes start at 0 and count as met: their values are never used.
         met[s] = 0;
         for (int l = 0; l < W; ++l) {
             const bool column = columns.isColumn(s * W + l);
             bound[s][l] = column ? DBL_MAX : 0.0;
+            largest[s][l] = column ? 0.0 : HUGE_VAL;
             if (!column) met[s] |= 1u << l;
         }
         low[s] = zero;
         high[s] = zero;
-        for (int l = 0; l < W; ++l) largest[s][l] = columns.isColumn(s * W + l) ? 0.0 : HUGE_VAL;
     }
     enum { bounding, enclosing, solving } stage = bounding;
     const std::ptrdiff_t lastWindowRow = chunkEnd - p.aheadWindowLimit;
-    for (std::ptrdiff_t end = chunkEnd; end > chunkTop;) {
+    std::ptrdiff_t window = chunkTop;
+    for (std::ptrdiff_t end = chunkEnd; end > chunkTop && stage != solving;) {
         const std::ptrdiff_t k0 = blockStart(end, firstBlock);
-        const std::ptrdiff_t count = end - k0;
-        const std::ptrdiff_t a = k0 + 1;
-        const std::ptrdiff_t quadRows = count / W * W;
-        for (std::ptrdiff_t i = count - 1; i >= 0; --i) {
+        const double* const rows = p.laneSweep + (k0 - chunkTop) * G;
+        for (std::ptrdiff_t i = end - k0 - 1; i >= 0; --i) {
             const Vector pivot = Lanes::broadcast(p.pivot[k0 + i]);
             if (stage == bounding) {
                 bool closedIn = true;
                 for (int s = 0; s < V; ++s) {
-                    const Vector sweep = magnitude<Lanes>(fetchSweep<Lanes, V, true>(columns, nullptr, a, quadRows, i, s));
+                    const Vector sweep = magnitude<Lanes>(Lanes::load(rows + i * G + s * W));
                     bound[s] = (sweep + bound[s] * contraction) * grow + floor;
                     largest[s] = largest[s] < sweep ? sweep : largest[s];
                     closedIn = closedIn && everyLane<Lanes>(bound[s] <= largest[s] * closeEnough);
@@ -120,7 +142,7 @@ BEAMSTEP_LANE_TARGET std::ptrdiff_t substituteAhead(const LaneColumns& p, const 
             } else if (stage == enclosing) {
                 bool allMet = true;
                 for (int s = 0; s < V; ++s) {
-                    const Vector sweep = fetchSweep<Lanes, V, true>(columns, nullptr, a, quadRows, i, s);
+                    const Vector sweep = Lanes::load(rows + i * G + s * W);
                     low[s] = sweep - (low[s] * upper) / pivot;
                     high[s] = sweep - (high[s] * upper) / pivot;
                     if (met[s] != everyLaneMet) {
@@ -133,18 +155,16 @@ BEAMSTEP_LANE_TARGET std::ptrdiff_t substituteAhead(const LaneColumns& p, const 
                 if (allMet) stage = solving;
             } else {
                 for (int s = 0; s < V; ++s)
-                    low[s] = fetchSweep<Lanes, V, true>(columns, nullptr, a, quadRows, i, s) -
-                             (low[s] * upper) / pivot;
+                    low[s] = Lanes::load(rows + i * G + s * W) - (low[s] * upper) / pivot;
             }
         }
         end = k0;
-        if (stage == solving) {
-            substituteBlocksInField<Lanes, V, Columns>(p, columns, firstBlock, chunkTop, end, buffers, low);
-            return end;
-        }
+        if (stage == solving) window = end;
         if (end <= lastWindowRow) break;
     }
-    return chunkTop;
+    if (window > chunkTop) substituteFromArray<Lanes, V, Columns>(p, columns, firstBlock, chunkTop, window, chunkTop, low);
+    moveSweepToField<Lanes, V, Columns>(p, columns, firstBlock, window, chunkEnd, chunkTop);
+    return window;
 }
 
 // The back pass proper at the top of a chunk's window [window, ...), x the

@@ -23,7 +23,6 @@
 #define BEAMSTEP_LANE_INLINE inline __attribute__((always_inline))
 
 #include "absorption/lane_blocks.h"
-#include "absorption/lane_early_substitution.h"
 
 #include <cstddef>
 #include <cstring>
@@ -32,82 +31,97 @@ namespace beamstep {
 namespace {
 
 // One piece of the moves of substituteFromArray: vector piece / (B/W) of
-// the block waiting for it, if any.
+// the block waiting for it, if any. Unknown k's row of the sweep array is
+// sweep + (k - origin) * G.
 template <class Lanes, int V, class Columns>
 BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void moveWaitingPiece(const std::ptrdiff_t* waiting, double* sweep,
-                                                  const Columns& columns, int piece) {
+                                                  std::ptrdiff_t origin, const Columns& columns, int piece) {
     constexpr int perVector = static_cast<int>(laneBlockRows) / Lanes::width;
     const std::ptrdiff_t k0 = waiting[piece / perVector];
-    if (k0 >= 0) unstagePiece<Lanes, V, Columns>(sweep + k0 * (V * Lanes::width), columns, k0 + 1, piece);
+    if (k0 >= 0) unstagePiece<Lanes, V, Columns>(sweep + (k0 - origin) * (V * Lanes::width), columns, k0 + 1, piece);
 }
 
 // After a block: each waiting block moves on to its next vector; a block
 // solved whole (count == B) joins, a shorter one goes to the field at once.
 template <class Lanes, int V, class Columns>
-BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void shiftWaiting(std::ptrdiff_t* waiting, double* sweep, const Columns& columns,
-                                              std::ptrdiff_t k0, std::ptrdiff_t count) {
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void shiftWaiting(std::ptrdiff_t* waiting, double* sweep, std::ptrdiff_t origin,
+                                              const Columns& columns, std::ptrdiff_t k0, std::ptrdiff_t count) {
     for (int s = V - 1; s > 0; --s) waiting[s] = waiting[s - 1];
     waiting[0] = -1;
     if (count == laneBlockRows)
         waiting[0] = k0;
     else if (count > 0)
-        unstageRows<Lanes, V, Columns>(sweep + k0 * (V * Lanes::width), count, columns, k0 + 1);
+        unstageRows<Lanes, V, Columns>(sweep + (k0 - origin) * (V * Lanes::width), count, columns, k0 + 1);
 }
 
-// The back substitution of a group whose forward sweep is in the sweep
-// array. Each row's solutions overwrite its sweep in the array, and vector s
-// of a block is moved to the field s+1 blocks later, while the block above
-// that many is solved: at any moment the lines being written belong to V
-// different blocks, so with a power-of-two rowCount (all columns of a group
-// in one cache set) they fall into V sets instead of all into one.
+// The back substitution of unknowns [top, bottom) (block boundaries) of a
+// group whose forward sweep is in the sweep array, unknown k's row at
+// laneSweep + (k - origin) * G; x holds the solution at unknown `bottom`
+// (when bottom == n: nothing, x[n-1] is its sweep) and is left holding the
+// one at `top`. Each row's solutions overwrite its sweep in the array, and
+// vector s of a block is moved to the field s+1 blocks later, while the
+// block above that many is solved: at any moment the lines being written
+// belong to V different blocks, so with a power-of-two rowCount (all
+// columns of a group in one cache set) they fall into V sets instead of all
+// into one.
 template <class Lanes, int V, class Columns>
-BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void substituteFromArray(const LaneColumns& p, const Columns& columns) {
-    using Vector = typename Lanes::Vector;
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void substituteFromArray(const LaneColumns& p, const Columns& columns,
+                                                                   std::ptrdiff_t firstBlock, std::ptrdiff_t top,
+                                                                   std::ptrdiff_t bottom, std::ptrdiff_t origin,
+                                                                   typename Lanes::Vector* x) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
     constexpr std::ptrdiff_t B = laneBlockRows;
     constexpr int pieces = V * static_cast<int>(B) / W;  // per whole block
     constexpr int piecesPerRow = (pieces + static_cast<int>(B) - 1) / static_cast<int>(B);
-    const std::ptrdiff_t n = p.n;
     double* const sweep = p.laneSweep;
-    const std::ptrdiff_t firstBlock = rowsToLine(columns[0] + 1, B);
     // waiting[s]: the first unknown of the whole block whose vector s is
     // moved out during the current block, or -1.
     std::ptrdiff_t waiting[V];
     for (int s = 0; s < V; ++s) waiting[s] = -1;
-    Vector x[V] = {};
-    bool lastRow = true;
-    for (std::ptrdiff_t end = n; end > 0;) {
-        const std::ptrdiff_t k0 = end <= firstBlock ? 0 : firstBlock + (end - firstBlock - 1) / B * B;
+    bool lastRow = bottom == p.n;
+    for (std::ptrdiff_t end = bottom; end > top;) {
+        const std::ptrdiff_t k0 = blockStart(end, firstBlock);
         const std::ptrdiff_t count = end - k0;
-        const std::ptrdiff_t a = k0 + 1;
+        const std::ptrdiff_t a = k0 + 1 - origin;
+        double* const rows = sweep + (k0 - origin) * G;
         std::ptrdiff_t i = count - 1;
         if (lastRow) {
             // x[n-1] is its sweep, already in place.
-            for (int s = 0; s < V; ++s) x[s] = Lanes::load(sweep + (k0 + i) * G + s * W);
+            for (int s = 0; s < V; ++s) x[s] = Lanes::load(rows + i * G + s * W);
             --i;
             lastRow = false;
         }
         if (count == B && i == count - 1) {
 #pragma GCC unroll 8
             for (int row = static_cast<int>(B) - 1; row >= 0; --row) {
-                substituteRow<Lanes, V, false>(p, columns, a, B, k0 + row, row, sweep + (k0 + row) * G, x);
+                substituteRow<Lanes, V, false>(p, columns, a, B, k0 + row, row, rows + row * G, x);
                 const int done = static_cast<int>(B) - 1 - row;
                 for (int j = 0; j < piecesPerRow; ++j)
-                    if (done * piecesPerRow + j < pieces) moveWaitingPiece<Lanes, V, Columns>(waiting, sweep, columns, done * piecesPerRow + j);
+                    if (done * piecesPerRow + j < pieces)
+                        moveWaitingPiece<Lanes, V, Columns>(waiting, sweep, origin, columns, done * piecesPerRow + j);
             }
         } else {
-            for (; i >= 0; --i) substituteRow<Lanes, V, false>(p, columns, a, count, k0 + i, i, sweep + (k0 + i) * G, x);
-            for (int piece = 0; piece < pieces; ++piece) moveWaitingPiece<Lanes, V, Columns>(waiting, sweep, columns, piece);
+            for (; i >= 0; --i) substituteRow<Lanes, V, false>(p, columns, a, count, k0 + i, i, rows + i * G, x);
+            for (int piece = 0; piece < pieces; ++piece)
+                moveWaitingPiece<Lanes, V, Columns>(waiting, sweep, origin, columns, piece);
         }
-        shiftWaiting<Lanes, V, Columns>(waiting, sweep, columns, k0, count);
+        shiftWaiting<Lanes, V, Columns>(waiting, sweep, origin, columns, k0, count);
         end = k0;
     }
     for (int left = 0; left < V; ++left) {
-        for (int piece = 0; piece < pieces; ++piece) moveWaitingPiece<Lanes, V, Columns>(waiting, sweep, columns, piece);
-        shiftWaiting<Lanes, V, Columns>(waiting, sweep, columns, 0, 0);
+        for (int piece = 0; piece < pieces; ++piece) moveWaitingPiece<Lanes, V, Columns>(waiting, sweep, origin, columns, piece);
+        shiftWaiting<Lanes, V, Columns>(waiting, sweep, origin, columns, 0, 0);
     }
 }
+
+}  // namespace
+}  // namespace beamstep
+
+#include "absorption/lane_early_substitution.h"
+
+namespace beamstep {
+namespace {
 
 // Solves the G columns of one group: the forward sweep, kept in the field
 // (keepSweep), then the back substitution, which overwrites it with the
@@ -126,7 +140,13 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void substituteFromArray(const LaneCol
 // next block (forward) or of the block just solved (backward) are spread
 // over the rows being solved, one piece after each row, so that they run
 // while the divisions of that row are in flight.
-template <class Lanes, int V, bool crankNicolson, bool inField, class Columns>
+//
+// Tall fields (`chunked`) keep the sweep of one chunk of aheadChunkBlocks
+// blocks at a time in the sweep array: as soon as the forward sweep leaves a
+// chunk, the chunk is solved early (lane_early_substitution.h) down to its
+// window, whose sweep goes to the field for the back pass proper. The forward
+// blocks are then those of the back pass, as with a sweep kept in the field.
+template <class Lanes, int V, bool crankNicolson, bool inField, bool chunked, class Columns>
 BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& columns) {
     using Vector = typename Lanes::Vector;
     constexpr int W = Lanes::width;
@@ -142,11 +162,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
     const Vector side = Lanes::broadcast(p.side);
     const Vector centre = Lanes::broadcast(p.centre);
     Vector x[V] = {};
-    // Tall fields: the chunks of aheadChunkBlocks blocks, each but the last
-    // solved early (lane_early_substitution.h) as soon as the forward sweep
-    // leaves it, with their own staging.
-    const bool ahead = inField && p.aheadChunkBlocks > 0;
-    double* const aheadBuffers[2] = {p.staging + 2 * (B + 2) * G, p.staging + 3 * (B + 2) * G};
+    static_assert(!(inField && chunked), "a chunked sweep is kept in the array");
     std::ptrdiff_t blocksDone = 0;
     std::ptrdiff_t chunkTop = 0;
     std::ptrdiff_t chunks = 0;
@@ -155,7 +171,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
     // sweep array the forward pass aligns the rows it reads instead (for
     // Crank-Nicolson one row further down).
     const std::ptrdiff_t firstBlock = rowsToLine(columns[0] + 1, B);
-    const std::ptrdiff_t firstForwardBlock = rowsToLine(columns[0] + (inField ? 1 : firstFieldRow), B);
+    const std::ptrdiff_t firstForwardBlock = rowsToLine(columns[0] + (inField || chunked ? 1 : firstFieldRow), B);
     const auto blockEnd = [n, firstForwardBlock](std::ptrdiff_t start) {
         const std::ptrdiff_t end = start == 0 ? firstForwardBlock : start + B;
         return end < n ? end : n;
@@ -167,7 +183,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
         const std::ptrdiff_t end = blockEnd(k0);
         const std::ptrdiff_t count = end - k0;
         const std::ptrdiff_t nextCount = end < n ? blockEnd(end) - end : 0;
-        const std::ptrdiff_t a = k0 + 1;
+        const std::ptrdiff_t a = k0 + 1 - chunkTop;  // the field row, or the row of a chunked sweep array
         const std::ptrdiff_t quadRows = count / W * W;
         double* const here = buffers[current];
         double* const next = buffers[current ^ 1];
@@ -213,27 +229,28 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
         }
         k0 = end;
         current ^= 1;
-        if constexpr (inField) {
-            if (ahead && ++blocksDone % p.aheadChunkBlocks == 0 && end < n) {
-                p.aheadWindows[chunks++] =
-                    substituteAhead<Lanes, V, Columns>(p, columns, firstBlock, chunkTop, end, aheadBuffers);
+        if constexpr (chunked) {
+            if (++blocksDone % p.aheadChunkBlocks == 0 && end < n) {
+                p.aheadWindows[chunks++] = substituteAhead<Lanes, V, Columns>(p, columns, firstBlock, chunkTop, end);
                 chunkTop = end;
             }
         }
     }
 
-    // With a sweep array the solutions wait in it instead (substituteFromArray).
+    // With a sweep array the solutions wait in it instead (substituteFromArray),
+    // for a chunked one those of the last chunk.
     if constexpr (!inField) {
-        substituteFromArray<Lanes, V, Columns>(p, columns);
-        return;
+        substituteFromArray<Lanes, V, Columns>(p, columns, firstBlock, chunkTop, n, chunkTop, x);
+        if constexpr (!chunked) return;
     }
     // Backward, chunk by chunk from the last: the back pass proper solves a
     // chunk's window (all of the last chunk, and of any chunk not solved
     // early) and takes the early solutions above it.
-    std::ptrdiff_t end = n;
-    for (std::ptrdiff_t c = chunks; c >= 0; --c) {
+    std::ptrdiff_t end = chunkTop;
+    if constexpr (inField) end = n;
+    for (std::ptrdiff_t c = chunks - (inField ? 0 : 1); c >= 0; --c) {
         const std::ptrdiff_t top = c == 0 ? 0 : firstBlock + (c * p.aheadChunkBlocks - 1) * B;
-        const std::ptrdiff_t window = c == chunks ? top : p.aheadWindows[c];
+        const std::ptrdiff_t window = inField ? top : p.aheadWindows[c];
         substituteBlocksInField<Lanes, V, Columns>(p, columns, firstBlock, window, end, buffers, x);
         if (window > top) finishChunk<Lanes, V, Columns>(p, columns, top, window, x);
         end = top;
@@ -242,26 +259,26 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& column
 
 // The last group, of fewer than G columns, as the narrowest group of whole
 // vectors that holds them; its unused lanes read and write `padding`.
-template <class Lanes, int V, bool crankNicolson, bool inField>
+template <class Lanes, int V, bool crankNicolson, bool inField, bool chunked>
 BEAMSTEP_LANE_TARGET void solveNarrowGroup(const LaneColumns& p, const ListedColumns& columns, int vectors) {
     if constexpr (V > 1) {
-        if (vectors < V) return solveNarrowGroup<Lanes, V - 1, crankNicolson, inField>(p, columns, vectors);
+        if (vectors < V) return solveNarrowGroup<Lanes, V - 1, crankNicolson, inField, chunked>(p, columns, vectors);
     }
-    solveGroup<Lanes, V, crankNicolson, inField>(p, columns);
+    solveGroup<Lanes, V, crankNicolson, inField, chunked>(p, columns);
 }
 
-template <class Lanes, int V, bool crankNicolson, bool inField>
+template <class Lanes, int V, bool crankNicolson, bool inField, bool chunked>
 BEAMSTEP_LANE_TARGET void solveColumnsKeptIn(const LaneColumns& p) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
     std::ptrdiff_t j0 = 0;
     for (; j0 + G <= p.columnCount; j0 += G)
-        solveGroup<Lanes, V, crankNicolson, inField>(p, StridedColumns{p.field + j0 * p.rowCount, p.rowCount});
+        solveGroup<Lanes, V, crankNicolson, inField, chunked>(p, StridedColumns{p.field + j0 * p.rowCount, p.rowCount});
     const std::ptrdiff_t left = p.columnCount - j0;
     if (left == 0) return;
     double* columns[G];
     for (int l = 0; l < G; ++l) columns[l] = l < left ? p.field + (j0 + l) * p.rowCount : p.padding;
-    solveNarrowGroup<Lanes, V, crankNicolson, inField>(p, ListedColumns{columns, static_cast<int>(left / W),
+    solveNarrowGroup<Lanes, V, crankNicolson, inField, chunked>(p, ListedColumns{columns, static_cast<int>(left / W),
                                                                          static_cast<int>(left)},
                                                        static_cast<int>((left + W - 1) / W));
 }
@@ -269,9 +286,11 @@ BEAMSTEP_LANE_TARGET void solveColumnsKeptIn(const LaneColumns& p) {
 template <class Lanes, int V, bool crankNicolson>
 BEAMSTEP_LANE_TARGET void solveAllColumns(const LaneColumns& p) {
     if (p.laneSweep == nullptr)
-        solveColumnsKeptIn<Lanes, V, crankNicolson, true>(p);
+        solveColumnsKeptIn<Lanes, V, crankNicolson, true, false>(p);
+    else if (p.aheadChunkBlocks > 0)
+        solveColumnsKeptIn<Lanes, V, crankNicolson, false, true>(p);
     else
-        solveColumnsKeptIn<Lanes, V, crankNicolson, false>(p);
+        solveColumnsKeptIn<Lanes, V, crankNicolson, false, false>(p);
 }
 
 }  // namespace
