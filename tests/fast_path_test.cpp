@@ -210,6 +210,21 @@ TEST(AbsorptionFastPath, AgreesWithPlainOnEachSideOfTheSweepArrayLimit) {
                                        {SweepPlace::bySize});
 }
 
+// Tall fields solve their chunks early where the bounds close in fast
+// enough: chunks of 16384 rows at c = 0.5 (above), longer ones at c = 40
+// (implicit: chunks of about 39000 rows, so 70000 rows are too few for two
+// and keep the sweep in the field, 90000 are not; Crank-Nicolson: both
+// solved early), and never at c = 1000; whole groups, and three columns in
+// one vector of four.
+TEST(AbsorptionFastPath, AgreesWithPlainOnEachSideOfSolvingChunksEarly) {
+    const AbsorptionParameters slowerContraction{"c=40", 40.0, 1.0, 1.0};
+    const std::int32_t shapes[][2] = {{70000, 17}, {90000, 17}, {300003, 4}};
+    for (const AbsorptionScheme scheme : absorptionSchemes)
+        for (const auto& shape : shapes)
+            for (const AbsorptionParameters& p : {slowerContraction, absorptionParameterTable[4]})
+                expectAbsorptionPathsAgree(scheme, shape[0], shape[1], p, FieldKind::ordinary, {SweepPlace::bySize});
+}
+
 // The routines themselves, one column and more.
 TEST(AbsorptionFastPath, KernelRoutinesMatchThePlainPath) {
     const std::int32_t shapes[][2] = {{45, 38}, {45, 2}, {45, 3}, {6000, 2}, {6000, 3}};

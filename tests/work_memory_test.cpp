@@ -9,8 +9,10 @@
 //                10 rows x 16 lanes), plus a sweep array of [n * g] doubles
 //                where n * g <= 2^20 (8 MiB), g = the group's lanes:
 //                16, or colCount - 1 rounded up to whole vectors (4 lanes
-//                for AVX2, 2 for SSE2 and NEON); beyond 2^20 the sweep is
-//                kept in the field and the array is left out.
+//                for AVX2, 2 for SSE2 and NEON); beyond 2^20 (tall fields)
+//                one chunk's sweep, [C * g] doubles, and a window top for
+//                each chunk, [n / C + 1], where chunks are solved early
+//                (C = 16384 rows at the c = 0.5 used here), else nothing.
 //   kernel routines: the fastest path, at every shape.
 #include "absorption/absorption_paths.h"
 #include "core/kernels.h"
@@ -36,7 +38,9 @@ std::size_t expectedBytes(AbsorptionPath path, std::int32_t rowCount, std::int32
     const std::size_t width = path == AbsorptionPath::lanes256 ? 4 : 2;
     const std::size_t columns = static_cast<std::size_t>(colCount) - 1;
     const std::size_t g = columns >= 16 ? 16 : (columns + width - 1) / width * width;
-    const std::size_t sweep = n * g <= (std::size_t{1} << 20) ? lines(n * g) : 0;
+    constexpr std::size_t chunkRows = 16384;
+    const std::size_t sweep =
+        n * g <= (std::size_t{1} << 20) ? lines(n * g) : lines(chunkRows * g) + lines(n / chunkRows + 1);
     return 8 * (lines(n) + lines(static_cast<std::size_t>(rowCount)) + 320 + sweep);
 }
 
@@ -90,8 +94,9 @@ TEST(AbsorptionWorkMemory, KernelRoutinesAskForThatOfTheirPath) {
 }
 
 // The bound the README gives: never more than the plain path's plus
-// 328 doubles and the sweep array, which is at most 8 MiB and at most the
-// solved columns (rounded up to whole vectors) of the field.
+// 328 doubles, the sweep array, which is at most 8 MiB and at most the
+// solved columns (rounded up to whole vectors) of the field, and a window
+// top for every 16384 rows.
 TEST(AbsorptionWorkMemory, LanesPathsStayWithinThePlainPathsPlusTheBound) {
     for (const Shape& shape : shapes)
         for (const AbsorptionPath path : {AbsorptionPath::lanes128, AbsorptionPath::lanes256}) {
@@ -100,8 +105,10 @@ TEST(AbsorptionWorkMemory, LanesPathsStayWithinThePlainPathsPlusTheBound) {
             const std::size_t width = path == AbsorptionPath::lanes256 ? 4 : 2;
             const std::size_t solved = (static_cast<std::size_t>(shape.colCount) - 1 + width - 1) / width * width;
             const std::size_t sweepBound = std::min<std::size_t>(std::size_t{8} << 20, 8 * lines(n * solved));
+            const std::size_t windowTops = 8 * lines(n / 16384 + 1);
             EXPECT_LE(countedBytes(path, AbsorptionScheme::implicit, shape, false),
-                      expectedBytes(AbsorptionPath::plain, shape.rowCount, shape.colCount) + 8 * 328 + sweepBound)
+                      expectedBytes(AbsorptionPath::plain, shape.rowCount, shape.colCount) + 8 * 328 + sweepBound +
+                          windowTops)
                 << "rowCount " << shape.rowCount << " colCount " << shape.colCount;
         }
 }
