@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Regenerates tests/golden/golden_vectors.txt, golden_shapes.txt and
+# Regenerates tests/golden/golden_vectors.txt, golden_shapes.txt,
+# golden_digests.txt and
 # selftest_vectors.txt (the self-test's own cases) from the plain kernels of a
 # default (no -march) x86-64 build. Run it by hand, only when the kernels'
 # results are meant to change, and commit the new file with the change that
@@ -21,6 +22,10 @@ shapes="$BEAMSTEP_ROOT/tests/golden/golden_shapes.txt"
 "$dir/tests/golden/beamstep_generate_golden_vectors" --shapes > "$shapes.new"
 mv "$shapes.new" "$shapes"
 log "wrote $shapes ($(grep -c '^case' "$shapes") cases)"
+digests="$BEAMSTEP_ROOT/tests/golden/golden_digests.txt"
+"$dir/tests/golden/beamstep_generate_golden_vectors" --digests > "$digests.new"
+mv "$digests.new" "$digests"
+log "wrote $digests ($(grep -c '^digest' "$digests") cases)"
 out="$BEAMSTEP_ROOT/tests/golden/selftest_vectors.txt"
 "$dir/tests/golden/beamstep_generate_selftest_vectors" > "$out.new"
 mv "$out.new" "$out"

@@ -1,12 +1,14 @@
 // Writes the golden-vector file (tests/golden/golden_vectors.txt) to standard
 // output: small random cases for each of the four kernels, inputs and the
 // output bits of the plain path; with --shapes, the absorption cases of
-// tests/golden/golden_shapes.txt instead. Run only through scripts/regenerate-golden-vectors.sh,
+// tests/golden/golden_shapes.txt instead, with --digests the tall cases of
+// tests/golden/golden_digests.txt. Run only through scripts/regenerate-golden-vectors.sh,
 // on x86-64 with the plain kernels; the test suite never runs it.
 //
 // The inputs come from the fixed-seed stream of golden_bits.h, the same on
 // any machine.
 #include "tests/golden/golden_bits.h"
+#include "tests/golden/golden_digests.h"
 #include "tests/golden/golden_kernels.h"
 
 #include <cstdint>
@@ -136,11 +138,41 @@ void writeShapeCases() {
     }
 }
 
+// The tall absorption cases: "digest <kernel> <rowCount> <colCount>
+// <parameters> <seed> <digest>", parameters as bits, seed and digest in hex.
+void writeDigests() {
+    std::printf(
+        "# Golden digests of the absorption kernels on tall fields: the field comes\n"
+        "# from the seed (tests/golden/golden_digests.h), the digest is the FNV-1a\n"
+        "# of the plain path's output bits on x86-64, written by\n"
+        "# scripts/regenerate-golden-vectors.sh. Do not edit by hand.\n");
+    std::uint64_t seed = 20261222;
+    for (const GoldenKernel& kernel : goldenKernels) {
+        if (!kernel.absorption) continue;
+        for (const beamstep::golden::DigestShape& shape : beamstep::golden::digestShapes) {
+            std::vector<double> field = beamstep::golden::digestField(shape.rowCount, shape.colCount, ++seed);
+            const double parameters[] = {shape.factorA, shape.spacing, shape.factorB};
+            plainRoute(kernel)(shape.rowCount, shape.colCount, parameters, field.data());
+            std::printf("digest %s %d %d %016llx %016llx %016llx %016llx %016llx\n", kernel.name,
+                        static_cast<int>(shape.rowCount), static_cast<int>(shape.colCount),
+                        static_cast<unsigned long long>(beamstep::golden::toBits(shape.factorA)),
+                        static_cast<unsigned long long>(beamstep::golden::toBits(shape.spacing)),
+                        static_cast<unsigned long long>(beamstep::golden::toBits(shape.factorB)),
+                        static_cast<unsigned long long>(seed),
+                        static_cast<unsigned long long>(beamstep::golden::digestOf(field)));
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--shapes") == 0) {
         writeShapeCases();
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--digests") == 0) {
+        writeDigests();
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     std::printf(
