@@ -158,12 +158,16 @@ std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, SweepPlac
     const bool wide = path == AbsorptionPath::lanes256;
     const std::ptrdiff_t groupWidth = wide ? lanes256GroupWidth : lanes128GroupWidth;
     const std::ptrdiff_t sweepRowWidth = laneGroupWidth(a.colCount - 1, groupWidth, wide ? 4 : 2);
-    const bool inArray = place == SweepPlace::array || (place == SweepPlace::bySize && n <= laneSweepLimit / sweepRowWidth);
     const SchemeCoefficients k = coefficientsOf(scheme, absorptionMeshRatio(a.factorA, a.spacing, a.factorB));
-    // A tall field keeps one chunk's sweep in the array and a window top for
-    // each chunk, or else its whole sweep in the field.
+    // Where the forward sweep waits: chunks solved early once a whole-column
+    // sweep array would pass laneChunksFrom doubles, where the matrix allows
+    // it; else a sweep array up to laneSweepLimit; else the field.
     const std::ptrdiff_t forcedChunkRows = place == SweepPlace::fieldInChunks ? aheadTestChunkRows : 0;
-    const AheadPlan ahead = inArray || place == SweepPlace::field ? AheadPlan{} : planAhead(k, n, forcedChunkRows);
+    const bool chunksWanted =
+        place == SweepPlace::fieldInChunks || (place == SweepPlace::bySize && n > laneChunksFrom / sweepRowWidth);
+    const AheadPlan ahead = chunksWanted ? planAhead(k, n, forcedChunkRows) : AheadPlan{};
+    const bool inArray = ahead.chunkRows == 0 && (place == SweepPlace::array ||
+                                                  (place == SweepPlace::bySize && n <= laneSweepLimit / sweepRowWidth));
     const std::ptrdiff_t sweepLength = (inArray ? n : ahead.chunkRows) * sweepRowWidth;
     const std::ptrdiff_t windowCount = ahead.chunkRows == 0 ? 0 : n / ahead.chunkRows + 1;
     const auto size = [](std::ptrdiff_t doubles) { return static_cast<std::size_t>(doubles); };

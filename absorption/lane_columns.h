@@ -33,6 +33,10 @@ constexpr std::ptrdiff_t laneGroupWidth(std::ptrdiff_t columnCount, std::ptrdiff
 // its columns of the field stay in a shared last-level cache); beyond it the
 // sweep is kept in the field.
 constexpr std::ptrdiff_t laneSweepLimit = std::ptrdiff_t{1} << 20;
+// Beyond this many doubles (2 MiB) a group solves its chunks early where it
+// can (laneAheadChunkRows below): a group's columns and a whole-column sweep
+// array of more than a few MiB each crowd the last-level cache.
+constexpr std::ptrdiff_t laneChunksFrom = std::ptrdiff_t{1} << 18;
 
 // Tall fields solve each chunk of a group's rows early (lane_early_substitution.h):
 // chunks of at least laneAheadChunkRows rows (a group's chunk, 2 MiB, stays in

@@ -161,12 +161,13 @@ void printSummary(const SummaryReporter& r, const std::vector<Shape>& shapes) {
 // its rowCount + 4 neighbour (a power-of-two rowCount puts every column of a
 // group at the same offset modulo 4 KiB); subnormal tails; tall fields of
 // 128 MiB (and 256 MiB for one column) that must keep the speed of the
-// square one; and odd widths, whose last group is partly empty.
+// square one, the 2^20-row one beside its + 4 neighbour too; and odd widths,
+// whose last group is partly empty.
 std::vector<Shape> usualShapes() {
-    return {{512, 64, false},     {516, 64, false},     {4096, 256, false},  {4100, 256, false},
-            {16384, 1024, false}, {16388, 1024, false}, {4096, 256, true},   {65536, 256, false},
-            {262144, 64, false},  {1048576, 16, false}, {16777216, 2, false}, {1048576, 3, false},
-            {1048576, 5, false},  {1048576, 17, false}};
+    return {{512, 64, false},     {516, 64, false},     {4096, 256, false},   {4100, 256, false},
+            {16384, 1024, false}, {16388, 1024, false}, {4096, 256, true},    {65536, 256, false},
+            {262144, 64, false},  {1048576, 16, false}, {1048580, 16, false}, {16777216, 2, false},
+            {1048576, 3, false},  {1048576, 5, false},  {1048576, 17, false}};
 }
 
 bool parseShapes(const char* text, std::vector<Shape>& shapes) {

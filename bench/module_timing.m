@@ -29,7 +29,7 @@ function module_timing(moduleFolder, shapes)
 
     if nargin < 2
         shapes = [512 64; 516 64; 4096 256; 4100 256; 16384 1024; 16388 1024; ...
-                  65536 256; 262144 64; 1048576 16; 16777216 2; 1048576 3; 1048576 5; 1048576 17];
+                  65536 256; 262144 64; 1048576 16; 1048580 16; 16777216 2; 1048576 3; 1048576 5; 1048576 17];
     end
     addpath(moduleFolder);
     c = 0.5;                                  % absorption: factorA = 0.5, spacing = 1, factorB = 1

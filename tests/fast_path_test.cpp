@@ -201,9 +201,12 @@ TEST(AbsorptionFastPath, AgreesWithPlainOnTallFields) {
 // The kernels keep the sweep in an array up to laneSweepLimit doubles
 // (rows of unknowns times the group's lanes, 16 or fewer columns rounded up
 // to whole vectors), in the field beyond: on each side of that limit for a
-// whole group, a narrow one and, where 256-bit lanes run, two vectors.
+// whole group, a narrow one and, where 256-bit lanes run, two vectors; and
+// on each side of solving chunks early instead (2^18 doubles with two chunks
+// of 16384 rows: 32768 unknowns at 8 lanes and 16).
 TEST(AbsorptionFastPath, AgreesWithPlainOnEachSideOfTheSweepArrayLimit) {
-    const std::int32_t shapes[][2] = {{65538, 17}, {65539, 17}, {262146, 3}, {262147, 3}, {131074, 9}, {131075, 9}};
+    const std::int32_t shapes[][2] = {{65538, 17}, {65539, 17}, {262146, 3}, {262147, 3}, {131074, 9},
+                                      {131075, 9}, {32770, 9},  {32771, 9},  {32769, 17}, {32770, 17}};
     for (const AbsorptionScheme scheme : absorptionSchemes)
         for (const auto& shape : shapes)
             expectAbsorptionPathsAgree(scheme, shape[0], shape[1], absorptionParameterTable[0], FieldKind::ordinary,

@@ -9,10 +9,11 @@
 //                10 rows x 16 lanes), plus a sweep array of [n * g] doubles
 //                where n * g <= 2^20 (8 MiB), g = the group's lanes:
 //                16, or colCount - 1 rounded up to whole vectors (4 lanes
-//                for AVX2, 2 for SSE2 and NEON); beyond 2^20 (tall fields)
-//                one chunk's sweep, [C * g] doubles, and a window top for
-//                each chunk, [n / C + 1], where chunks are solved early
-//                (C = 16384 rows at the c = 0.5 used here), else nothing.
+//                for AVX2, 2 for SSE2 and NEON); where chunks are solved
+//                early instead (n * g > 2^18 and n >= 2C, C = 16384 rows at
+//                the c = 0.5 used here), one chunk's sweep, [C * g] doubles,
+//                and a window top for each chunk, [n / C + 1]; beyond 2^20
+//                without chunks, nothing (the sweep is kept in the field).
 //   kernel routines: the fastest path, at every shape.
 #include "absorption/absorption_paths.h"
 #include "core/kernels.h"
@@ -39,8 +40,9 @@ std::size_t expectedBytes(AbsorptionPath path, std::int32_t rowCount, std::int32
     const std::size_t columns = static_cast<std::size_t>(colCount) - 1;
     const std::size_t g = columns >= 16 ? 16 : (columns + width - 1) / width * width;
     constexpr std::size_t chunkRows = 16384;
-    const std::size_t sweep =
-        n * g <= (std::size_t{1} << 20) ? lines(n * g) : lines(chunkRows * g) + lines(n / chunkRows + 1);
+    const bool chunks = n * g > (std::size_t{1} << 18) && n >= 2 * chunkRows;
+    const std::size_t sweep = chunks ? lines(chunkRows * g) + lines(n / chunkRows + 1)
+                              : n * g <= (std::size_t{1} << 20) ? lines(n * g) : 0;
     return 8 * (lines(n) + lines(static_cast<std::size_t>(rowCount)) + 320 + sweep);
 }
 
@@ -48,11 +50,13 @@ struct Shape {
     std::int32_t rowCount, colCount;
 };
 
-// Small and usual shapes, one column, narrow last groups, and each side of
-// the sweep array's limit (2^20 doubles) for 16, 2 and 8 lanes.
+// Small and usual shapes, one column, narrow last groups, each side of the
+// sweep array's limit (2^20 doubles) for 16, 2 and 8 lanes, and each side of
+// solving chunks early (2^18 doubles, two chunks).
 const Shape shapes[] = {{3, 2},      {10, 2},     {5000, 2},   {37, 3},     {37, 18},    {512, 64},
                         {516, 64},   {4096, 256}, {1000, 6},   {65538, 17}, {65539, 17}, {262146, 3},
-                        {262147, 3}, {131074, 9}, {131075, 9}, {524290, 2}, {524290, 3}, {524291, 3}};
+                        {262147, 3}, {131074, 9}, {131075, 9}, {524290, 2}, {524290, 3}, {524291, 3},
+                        {32770, 9},  {32771, 9},  {32769, 17}, {32770, 17}};
 
 std::size_t countedBytes(AbsorptionPath path, AbsorptionScheme scheme, const Shape& shape, bool routine) {
     std::vector<double> field(static_cast<std::size_t>(shape.rowCount) * static_cast<std::size_t>(shape.colCount),

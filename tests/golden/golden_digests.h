@@ -51,8 +51,7 @@ inline std::uint64_t digestOf(const std::vector<double>& values) {
 }
 
 // The tall cases: chunks solved early at c = 0.5 (whole groups; three
-// columns, which 256-bit lanes solve in chunks and 128-bit ones in a sweep
-// array), at c = 40 (longer chunks; 70000 rows too few for two of them
+// columns in one vector of 4 lanes or two of 2), at c = 40 (longer chunks; 70000 rows too few for two of them
 // implicit, so the sweep stays in the field there), and never at c = 1000.
 struct DigestShape {
     std::int32_t rowCount, colCount;
