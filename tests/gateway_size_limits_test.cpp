@@ -112,8 +112,10 @@ TEST(GatewaySizeLimits, CallsWithNothingToSolveDoNothingAndTakeNoWorkMemory) {
 }
 
 TEST(GatewaySizeLimits, WorkMemoryThatCannotBeHadIsAnErrorAndTheFieldKeepsItsValues) {
-    // Work memory of several MiB (absorption: 5 x 131070 doubles; diffraction:
-    // 10 x 131072), refused above 4 MiB; the fields themselves are smaller.
+    // Work memory of more than 2 MiB (absorption: the pivots, the padding
+    // column and one chunk's sweep array, 2.5 MiB; diffraction: 10 x 131072
+    // doubles), refused above 2 MiB; the fields (2 MiB and 3 MiB) are made
+    // before.
     for (Module module : allModules) {
         const bool diffraction = inputCount(module) == 7;
         const SizedCall sizes = diffraction ? SizedCall{3, 131072, 3 * 131072} : SizedCall{131072, 2, 2 * 131072};
@@ -121,7 +123,7 @@ TEST(GatewaySizeLimits, WorkMemoryThatCannotBeHadIsAnErrorAndTheFieldKeepsItsVal
         const Inputs inputs(module, sizes);
         const std::vector<double> before = realValues(inputs.field());
         allocations().reset();
-        allocations().refuseAbove = std::size_t{4} << 20;
+        allocations().refuseAbove = std::size_t{2} << 20;
         const CallResult result = callModule(module, 0, inputs.list());
         allocations().reset();
         EXPECT_EQ(result.identifier, std::string("beamstep:") + moduleName(module) + ":outOfMemory") << result.message;
