@@ -18,8 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace beamstep {
@@ -37,14 +35,6 @@ struct SchemeCoefficients {
     double side;    // Crank-Nicolson: weight of rows k and k+2 on the right-hand side
     double centre;  // Crank-Nicolson: weight of row k+1
 };
-
-bool sameBits(double a, double b) {
-    std::uint64_t bitsA;
-    std::uint64_t bitsB;
-    std::memcpy(&bitsA, &a, sizeof a);
-    std::memcpy(&bitsB, &b, sizeof b);
-    return bitsA == bitsB;
-}
 
 SchemeCoefficients coefficientsOf(AbsorptionScheme scheme, double c) {
     if (scheme == AbsorptionScheme::implicit) return {-c, 1.0 + 2.0 * c, 0.0, 0.0};
@@ -128,7 +118,8 @@ AheadPlan planAhead(const SchemeCoefficients& k, std::ptrdiff_t n, std::ptrdiff_
     for (std::ptrdiff_t row = 1; row < n && row < laneAheadLongestChunkRows && !settled; ++row) {
         if (!std::isfinite(previous) || !(std::fabs(previous) >= 1.0)) return plan;
         const double pivot = k.mainDiagonal - coupling / previous;
-        settled = sameBits(pivot, previous) || (row >= 2 && sameBits(pivot, beforeThat));
+        settled = TridiagonalFactor::sameBits(pivot, previous) ||
+                  (row >= 2 && TridiagonalFactor::sameBits(pivot, beforeThat));
         smallestPivot = std::min(smallestPivot, std::fabs(pivot));
         beforeThat = previous;
         previous = pivot;

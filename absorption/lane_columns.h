@@ -58,7 +58,7 @@ struct LaneColumns {
     double centre;
     double* laneSweep;           // n * laneGroupWidth(columnCount) doubles, the forward sweep row by row;
                                  // or null: the sweep is kept in the field (tall fields)
-    double* staging;             // laneStagingRows * group width doubles, twice that when solving ahead
+    double* staging;             // laneStagingRows * group width doubles
     double* padding;             // rowCount doubles, zero: read and written by the unused lanes of the last group
     // Early back substitution of tall fields (lane_early_substitution.h), where
     // aheadChunkBlocks > 0: chunks of that many blocks; the contraction bound

@@ -79,7 +79,7 @@ struct TridiagonalFactor {
         }
     }
 
-private:
+    // Equality of bit patterns: -0 and +0, and NaNs, told apart as a division would.
     static bool sameBits(double a, double b) {
         std::uint64_t bitsA;
         std::uint64_t bitsB;
