@@ -5,8 +5,9 @@
 //
 // Two ways to run a step: the plain path solves one column after another
 // exactly as the arithmetic is written down; the lanes paths (lane_solver.h)
-// solve 16 columns at once, one per vector lane, with the same operations per
-// column and so the same bits. The kernels take the fastest path the CPU has.
+// solve a group of 16 columns (32 with AVX2 on fields of up to 8192
+// unknowns a column) at once, one per vector lane, with the same operations
+// per column and so the same bits. The kernels take the fastest path the CPU has.
 #include "absorption/absorption_paths.h"
 #include "absorption/lane_columns.h"
 #include "core/kernels.h"
@@ -140,14 +141,17 @@ AheadPlan planAhead(const SchemeCoefficients& k, std::ptrdiff_t n, std::ptrdiff_
     return plan;
 }
 
-// Sixteen columns at a time in vector lanes. The off-diagonals are constant,
+// A group of columns at a time in vector lanes. The off-diagonals are constant,
 // so they need no arrays, and the pivots may stop the recurrence once it
 // repeats (factorUniformPivots).
 std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, SweepPlace place, const StepArguments& a,
                          bool solveColumns) {
     const std::ptrdiff_t n = a.rowCount - 2;
     const bool wide = path == AbsorptionPath::lanes256;
-    const std::ptrdiff_t groupWidth = wide ? lanes256GroupWidth : lanes128GroupWidth;
+    const bool wideGroups =
+        wide && n <= laneWideGroupRows && (place == SweepPlace::bySize || place == SweepPlace::array);
+    const std::ptrdiff_t groupWidth =
+        wideGroups ? lanes256WideGroupWidth : wide ? lanes256GroupWidth : lanes128GroupWidth;
     const std::ptrdiff_t sweepRowWidth = laneGroupWidth(a.colCount - 1, groupWidth, wide ? 4 : 2);
     const SchemeCoefficients k = coefficientsOf(scheme, absorptionMeshRatio(a.factorA, a.spacing, a.factorB));
     // Where the forward sweep waits: chunks solved early once a whole-column
@@ -187,6 +191,7 @@ std::ptrdiff_t lanesStep(AbsorptionPath path, AbsorptionScheme scheme, SweepPlac
                               k.offDiagonal,
                               pivot,
                               scheme == AbsorptionScheme::crankNicolson,
+                              wideGroups,
                               k.side,
                               k.centre,
                               laneSweep,

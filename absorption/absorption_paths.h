@@ -10,7 +10,7 @@ namespace beamstep {
 enum class AbsorptionPath {
     plain,     // one column at a time, as the arithmetic is written down: the reference and fallback
     lanes128,  // 16 columns at once in 128-bit vectors (SSE2, NEON)
-    lanes256,  // 16 columns at once in 256-bit vectors (AVX2)
+    lanes256,  // 16 or 32 columns at once in 256-bit vectors (AVX2)
 };
 
 enum class AbsorptionScheme { implicit, crankNicolson };

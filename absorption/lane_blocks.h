@@ -221,9 +221,11 @@ inline std::ptrdiff_t blockStart(std::ptrdiff_t end, std::ptrdiff_t firstBlock) 
 // solutions wait in staging while the block above is solved, moved out piece
 // by piece meanwhile. Leaves in x the solution at unknown `top`.
 template <class Lanes, int V, class Columns>
-BEAMSTEP_LANE_TARGET void substituteBlocksInField(const LaneColumns& p, const Columns& columns,
+BEAMSTEP_LANE_TARGET void substituteBlocksInField(const LaneColumns& given, const Columns& givenColumns,
                                                   std::ptrdiff_t firstBlock, std::ptrdiff_t top, std::ptrdiff_t bottom,
                                                   double* const buffers[2], typename Lanes::Vector* x) {
+    const LaneColumns p = given;  // out of reach of the stores, as in solveGroup
+    const Columns columns = givenColumns;
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
     constexpr std::ptrdiff_t B = laneBlockRows;

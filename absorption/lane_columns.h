@@ -16,14 +16,24 @@ constexpr std::ptrdiff_t laneBlockRows = 8;
 // each with two rows carried over for the Crank-Nicolson right-hand side.
 constexpr std::ptrdiff_t laneStagingRows = 2 * (laneBlockRows + 2);
 
-// Vectors per group of columns: enough independent divisions in flight to
-// keep the divider busy (its latency is about three times its issue interval).
-constexpr int lanes128Vectors = 8;  // 2 doubles a vector: 16 columns a group
-constexpr int lanes256Vectors = 4;  // 4 doubles a vector: 16 columns a group
+// Vectors per group of columns: enough independent recurrences to keep the
+// divider busy. One row of a column is a multiply, a subtraction and a
+// division in a chain, about four times the divider's issue interval for a
+// vector, so four vectors of four lanes leave it idle part of each row, and
+// eight (wide groups) also spread a block's fixed costs over more columns.
+// AVX2 takes the wide groups where a group's columns and sweep array stay in
+// cache between the two passes (up to laneWideGroupRows unknowns a column,
+// sweep in an array); beyond, and for tall fields, every group streams
+// through memory and wider ones only add to what streams.
+constexpr int lanes128Vectors = 8;      // 2 doubles a vector: 16 columns a group
+constexpr int lanes256Vectors = 4;      // 4 doubles a vector: 16 columns a group
+constexpr int lanes256WideVectors = 8;  // 4 doubles a vector: 32 columns a group
 constexpr std::ptrdiff_t lanes128GroupWidth = lanes128Vectors * 2;
 constexpr std::ptrdiff_t lanes256GroupWidth = lanes256Vectors * 4;
+constexpr std::ptrdiff_t lanes256WideGroupWidth = lanes256WideVectors * 4;
+constexpr std::ptrdiff_t laneWideGroupRows = 8192;
 
-// The lanes of the widest group a call solves: 16, or fewer columns
+// The lanes of the widest group a call solves: the group width, or fewer columns
 // rounded up to whole vectors of `width` lanes.
 constexpr std::ptrdiff_t laneGroupWidth(std::ptrdiff_t columnCount, std::ptrdiff_t groupWidth, std::ptrdiff_t width) {
     return columnCount >= groupWidth ? groupWidth : (columnCount + width - 1) / width * width;
@@ -54,6 +64,7 @@ struct LaneColumns {
     double offDiagonal;          // the matrix: constant off-diagonals (lower[k], k >= 1, and upper[k], k <= n-2)
     const double* pivot;         // and its n pivots
     bool crankNicolson;          // right-hand side: (side*F(k) + centre*F(k+1)) + side*F(k+2), else F(k+1)
+    bool wideGroups;             // AVX2 only: groups of lanes256WideVectors vectors, sweep in an array
     double side;
     double centre;
     double* laneSweep;           // n * laneGroupWidth(columnCount) doubles, the forward sweep row by row;

@@ -84,9 +84,11 @@ BEAMSTEP_LANE_TARGET void moveSweepToField(const LaneColumns& p, const Columns& 
 // [chunkTop, window) their solutions. Gives up (window = chunkTop) when the
 // runs have not met within p.aheadWindowLimit rows.
 template <class Lanes, int V, class Columns>
-BEAMSTEP_LANE_TARGET std::ptrdiff_t substituteAhead(const LaneColumns& p, const Columns& columns,
+BEAMSTEP_LANE_TARGET std::ptrdiff_t substituteAhead(const LaneColumns& given, const Columns& givenColumns,
                                                     std::ptrdiff_t firstBlock, std::ptrdiff_t chunkTop,
                                                     std::ptrdiff_t chunkEnd) {
+    const LaneColumns p = given;  // out of reach of the stores, as in solveGroup
+    const Columns columns = givenColumns;
     using Vector = typename Lanes::Vector;
     constexpr int W = Lanes::width;
     constexpr int G = V * W;

@@ -147,8 +147,13 @@ namespace {
 // window, whose sweep goes to the field for the back pass proper. The forward
 // blocks are then those of the back pass, as with a sweep kept in the field.
 template <class Lanes, int V, bool crankNicolson, bool inField, bool chunked, class Columns>
-BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& p, const Columns& columns) {
+BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& given, const Columns& givenColumns) {
     using Vector = typename Lanes::Vector;
+    // Copies the stores into the field and the arrays cannot alias, so that
+    // the matrix, the arrays' addresses and the columns' stride stay in
+    // registers instead of being read again after every store.
+    const LaneColumns p = given;
+    const Columns columns = givenColumns;
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
     constexpr std::ptrdiff_t B = laneBlockRows;

@@ -11,7 +11,12 @@
 namespace beamstep {
 
 BEAMSTEP_TARGET_AVX2 void solveLanes256(const LaneColumns& columns) {
-    if (columns.crankNicolson)
+    // Wide groups keep their sweep in an array (lane_columns.h).
+    if (columns.wideGroups && columns.crankNicolson)
+        solveColumnsKeptIn<simd::Lanes256, lanes256WideVectors, true, false, false>(columns);
+    else if (columns.wideGroups)
+        solveColumnsKeptIn<simd::Lanes256, lanes256WideVectors, false, false, false>(columns);
+    else if (columns.crankNicolson)
         solveAllColumns<simd::Lanes256, lanes256Vectors, true>(columns);
     else
         solveAllColumns<simd::Lanes256, lanes256Vectors, false>(columns);

@@ -106,7 +106,7 @@ const MeshRatio meshRatios[] = {
 // Two chunks solved early and a last one (chunks of 4096 rows); one column,
 // narrow last groups, whole groups and more; row counts that move the first
 // block's start.
-const std::int32_t shapes[][2] = {{12000, 2}, {12003, 4}, {8197, 6}, {12301, 17}, {9000, 18}, {8200, 33}};
+const std::int32_t shapes[][2] = {{12000, 2}, {12003, 4}, {8197, 6}, {12301, 17}, {9000, 18}, {8200, 33}, {8203, 40}};
 
 std::vector<AbsorptionPath> fastPaths() {
     std::vector<AbsorptionPath> paths;

@@ -133,8 +133,9 @@ void expectAbsorptionPathsAgree(AbsorptionScheme scheme, std::int32_t rowCount, 
 
 const AbsorptionScheme absorptionSchemes[] = {AbsorptionScheme::implicit, AbsorptionScheme::crankNicolson};
 
-// Every count of leftover columns (1 .. 35 columns solved: every remainder of
-// the group of 16 and of the vector width), row counts around the transpose
+// Every count of leftover columns (1 .. 67 columns solved: every remainder of
+// the groups of 16 and 32 and of the vector width, and more than two whole
+// groups), row counts around the transpose
 // width and the staging block (16 rows), every count of unknowns modulo the
 // block of 8 (the sweep kept in the field goes by whole vectors of rows
 // within a block, the rest lane by lane), powers of two and their + 4
@@ -144,13 +145,14 @@ TEST(AbsorptionFastPath, AgreesWithPlainOnEveryShape) {
                                       21, 34, 35, 37, 64, 66, 67, 68, 69, 71, 101, 128, 132, 256, 260};
     for (const AbsorptionScheme scheme : absorptionSchemes)
         for (const std::int32_t rowCount : rowCounts)
-            for (std::int32_t colCount = 2; colCount <= 36; ++colCount)
+            for (std::int32_t colCount = 2; colCount <= 68; ++colCount)
                 expectAbsorptionPathsAgree(scheme, rowCount, colCount, absorptionParameterTable[0],
                                            FieldKind::ordinary);
 }
 
 TEST(AbsorptionFastPath, AgreesWithPlainOnSpecialValuesAndParameters) {
-    const std::int32_t shapes[][2] = {{3, 2}, {3, 18}, {5, 2}, {19, 17}, {20, 33}, {67, 40}, {130, 21}};
+    const std::int32_t shapes[][2] = {{3, 2},   {3, 18},  {5, 2},   {19, 17}, {20, 33},
+                                      {67, 40}, {130, 21}, {20, 66}, {35, 58}};
     for (const AbsorptionScheme scheme : absorptionSchemes)
         for (const auto& shape : shapes)
             for (const AbsorptionParameters& p : absorptionParameterTable)
@@ -188,10 +190,10 @@ TEST(AbsorptionFastPath, AgreesWithPlainWhereverTheFieldStarts) {
         }
 }
 
-// Tall fields: one column, and two, three, 16 and 17 columns, whose sweep does not fit the array of
+// Tall fields: one column, and two, three, 16, 17 and 39 columns, whose sweep does not fit the array of
 // small fields; with the sweep kept either way.
 TEST(AbsorptionFastPath, AgreesWithPlainOnTallFields) {
-    const std::int32_t shapes[][2] = {{5000, 2}, {5001, 3}, {4099, 4}, {3003, 17}, {3000, 18}};
+    const std::int32_t shapes[][2] = {{5000, 2}, {5001, 3}, {4099, 4}, {3003, 17}, {3000, 18}, {3000, 40}};
     for (const AbsorptionScheme scheme : absorptionSchemes)
         for (const auto& shape : shapes)
             for (const FieldKind kind : {FieldKind::ordinary, FieldKind::subnormalTails})
@@ -201,12 +203,15 @@ TEST(AbsorptionFastPath, AgreesWithPlainOnTallFields) {
 // The kernels keep the sweep in an array up to laneSweepLimit doubles
 // (rows of unknowns times the group's lanes, 16 or fewer columns rounded up
 // to whole vectors), in the field beyond: on each side of that limit for a
-// whole group, a narrow one and, where 256-bit lanes run, two vectors; and
-// on each side of solving chunks early instead (2^18 doubles with two chunks
-// of 16384 rows: 32768 unknowns at 8 lanes and 16).
+// whole group, a narrow one and, where 256-bit lanes run, two vectors; on
+// each side of solving chunks early instead (2^18 doubles with two chunks
+// of 16384 rows: 32768 unknowns at 8 lanes and 16); and, where 256-bit lanes
+// run, on each side of their groups of 32 (8192 unknowns), a whole one and
+// a narrow one of seven vectors.
 TEST(AbsorptionFastPath, AgreesWithPlainOnEachSideOfTheSweepArrayLimit) {
     const std::int32_t shapes[][2] = {{65538, 17}, {65539, 17}, {262146, 3}, {262147, 3}, {131074, 9},
-                                      {131075, 9}, {32770, 9},  {32771, 9},  {32769, 17}, {32770, 17}};
+                                      {131075, 9}, {32770, 9},  {32771, 9},  {32769, 17}, {32770, 17},
+                                      {8194, 33},  {8195, 33},  {8194, 26},  {8195, 26}};
     for (const AbsorptionScheme scheme : absorptionSchemes)
         for (const auto& shape : shapes)
             expectAbsorptionPathsAgree(scheme, shape[0], shape[1], absorptionParameterTable[0], FieldKind::ordinary,

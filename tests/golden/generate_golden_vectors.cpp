@@ -120,7 +120,8 @@ void writeCase(const GoldenKernel& kernel, int index, Random& random) {
 
 // The absorption shapes on each side of the lanes paths' choices: one
 // column (the kernel routines go the plain way) and two; whole vectors of
-// columns (4 and 2 lanes) and one more; a whole group of 16 and one more;
+// columns (4 and 2 lanes) and one more; a whole group of 16 and one more,
+// of 32 and one more, and a narrow group of 24;
 // unknowns a multiple of the block of 8 rows and not, and fewer than 8.
 // Each shape ordinary, with values of any magnitude, and with special values.
 void writeShapeCases() {
@@ -129,7 +130,8 @@ void writeShapeCases() {
         "# paths change how they work: inputs and output bits, generated on x86-64\n"
         "# by the plain path with scripts/regenerate-golden-vectors.sh (see\n"
         "# tests/golden/README.md). Do not edit by hand. Format as golden_vectors.txt.\n");
-    const std::int32_t shapes[][2] = {{10, 2}, {10, 3}, {11, 5}, {13, 6}, {18, 17}, {19, 18}, {12, 9}, {20, 4}, {9, 2}};
+    const std::int32_t shapes[][2] = {{10, 2},  {10, 3},  {11, 5},  {13, 6}, {18, 17}, {19, 18},
+                                      {12, 9},  {20, 4},  {9, 2},   {10, 33}, {11, 34}, {12, 25}};
     Random random(20261222);
     for (const GoldenKernel& kernel : goldenKernels) {
         if (!kernel.absorption) continue;

@@ -2,9 +2,9 @@
 // beamstep_selftest adds to the ones it takes from golden_vectors.txt, in the
 // same format, with the output bits of the plain path. Where the small cases
 // of golden_vectors.txt cannot reach (at most 6 columns and 7 rows), these
-// reach: every count of solved columns from 1 to 16 and one past two whole
-// groups (the absorption lanes solver takes 16 columns at once, in vectors of
-// 2 or 4, and pads the last group), a tall narrow field (many rows: the
+// reach: every count of solved columns from 1 to 32 and one past two whole
+// groups (the absorption lanes solver takes 16 or 32 columns at once, in
+// vectors of 2 or 4, and pads the last group), a tall narrow field (many rows: the
 // staging blocks, the diffraction running sum), a large mesh ratio (the
 // absorption pivots do not settle within the field) and signed zeros,
 // subnormals and a NaN inside a wider field. Run only through
@@ -70,8 +70,9 @@ void writeKernelCases(const GoldenKernel& kernel) {
         // factorA, spacing, factorB
         const std::vector<double> ordinary{0.8, 0.25, 0.6};      // c = 7.68
         const std::vector<double> large{0.75, 0.03125, 1.5};      // c = 1152
-        for (std::int32_t colCount = 2; colCount <= 17; ++colCount) writeCase(kernel, 7, colCount, ordinary, uniformField(7, colCount));
+        for (std::int32_t colCount = 2; colCount <= 33; ++colCount) writeCase(kernel, 7, colCount, ordinary, uniformField(7, colCount));
         writeCase(kernel, 9, 38, ordinary, uniformField(9, 38));
+        writeCase(kernel, 9, 70, ordinary, uniformField(9, 70));
         writeCase(kernel, 75, 3, large, uniformField(75, 3));
         writeCase(kernel, 12, 9, ordinary, specialField(12, 9));
     } else {

@@ -52,14 +52,17 @@ inline std::uint64_t digestOf(const std::vector<double>& values) {
 
 // The tall cases: chunks solved early at c = 0.5 (whole groups; three
 // columns in one vector of 4 lanes or two of 2), at c = 40 (longer chunks; 70000 rows too few for two of them
-// implicit, so the sweep stays in the field there), and never at c = 1000.
+// implicit, so the sweep stays in the field there), and never at c = 1000;
+// and each side of AVX2's groups of 32 (8192 unknowns), a whole one and a
+// narrow one of seven vectors.
 struct DigestShape {
     std::int32_t rowCount, colCount;
     double factorA, spacing, factorB;
 };
 constexpr DigestShape digestShapes[] = {
     {65539, 17, 0.5, 1.0, 1.0},  {262147, 3, 0.5, 1.0, 1.0}, {140002, 5, 40.0, 1.0, 1.0},
-    {70000, 17, 40.0, 1.0, 1.0}, {100000, 17, 10.0, 0.1, 1.0},
+    {70000, 17, 40.0, 1.0, 1.0}, {100000, 17, 10.0, 0.1, 1.0}, {8194, 33, 0.5, 1.0, 1.0},
+    {8195, 33, 0.5, 1.0, 1.0},   {8194, 26, 10.0, 0.1, 1.0},
 };
 
 }  // namespace beamstep::golden

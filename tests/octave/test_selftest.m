@@ -76,10 +76,10 @@ for k = 1:size(required, 1)
         assert(found.(kinds{j}), 'beamstep:test:coverage', sprintf('%s: no case with %s', kernel, kinds{j}));
     end
     if absorption
-        % The lanes solver takes 16 columns at once: every remainder, and more than one whole group.
-        remainders = unique(mod(solvedColumns(solvedColumns > 0), 16));
-        assert(isequal(remainders, 0:15), 'beamstep:test:coverage', [kernel ': remainders ' mat2str(remainders)]);
-        assert(any(solvedColumns > 32), 'beamstep:test:coverage', [kernel ': no field of more than two groups']);
+        % The lanes solver takes 32 columns at once (16 without AVX2): every remainder, and more than two whole groups.
+        remainders = unique(mod(solvedColumns(solvedColumns > 0), 32));
+        assert(isequal(remainders, 0:31), 'beamstep:test:coverage', [kernel ': remainders ' mat2str(remainders)]);
+        assert(any(solvedColumns > 64), 'beamstep:test:coverage', [kernel ': no field of more than two groups']);
     end
 end
 
