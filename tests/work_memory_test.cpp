@@ -35,11 +35,16 @@ using testing::allocations;
 
 constexpr std::size_t lines(std::size_t doubles) { return (doubles + 7) / 8 * 8; }
 
+// G: AVX2 takes groups of 32 columns up to 8192 unknowns a column.
+std::size_t wholeGroup(AbsorptionPath path, std::size_t n) {
+    return path == AbsorptionPath::lanes256 && n <= 8192 ? 32 : 16;
+}
+
 std::size_t expectedBytes(AbsorptionPath path, std::int32_t rowCount, std::int32_t colCount) {
     const std::size_t n = static_cast<std::size_t>(rowCount) - 2;
     if (path == AbsorptionPath::plain) return 8 * 5 * lines(n);
     const std::size_t width = path == AbsorptionPath::lanes256 ? 4 : 2;
-    const std::size_t groupWidth = path == AbsorptionPath::lanes256 && n <= 8192 ? 32 : 16;
+    const std::size_t groupWidth = wholeGroup(path, n);
     const std::size_t columns = static_cast<std::size_t>(colCount) - 1;
     const std::size_t g = columns >= groupWidth ? groupWidth : (columns + width - 1) / width * width;
     constexpr std::size_t chunkRows = 16384;
@@ -112,7 +117,7 @@ TEST(AbsorptionWorkMemory, LanesPathsStayWithinThePlainPathsPlusTheBound) {
             if (!absorptionPathAvailable(path)) continue;
             const std::size_t n = static_cast<std::size_t>(shape.rowCount) - 2;
             const std::size_t width = path == AbsorptionPath::lanes256 ? 4 : 2;
-            const std::size_t fixed = path == AbsorptionPath::lanes256 && n <= 8192 ? 648 : 328;
+            const std::size_t fixed = 20 * wholeGroup(path, n) + 8;
             const std::size_t solved = (static_cast<std::size_t>(shape.colCount) - 1 + width - 1) / width * width;
             const std::size_t sweepBound = std::min<std::size_t>(std::size_t{8} << 20, 8 * lines(n * solved));
             const std::size_t windowTops = 8 * lines(n / 16384 + 1);
