@@ -11,9 +11,9 @@
 //                doubles where n * g <= 2^20 (8 MiB), g = the widest
 //                group's lanes: G, or colCount - 1 rounded up to whole
 //                vectors (4 lanes for AVX2, 2 for SSE2 and NEON); where
-//                chunks are solved
-//                early instead (n * g > 2^18 and n >= 2C, C = 16384 rows at
-//                the c = 0.5 used here), one chunk's sweep, [C * g] doubles,
+//                chunks are solved early instead (n * g > 2^18 and
+//                n >= 2C, C = 16384 rows at the c = 0.5 used here), one
+//                chunk's sweep, [C * g] doubles,
 //                and a window top for each chunk, [n / C + 1]; beyond 2^20
 //                without chunks, nothing (the sweep is kept in the field).
 //   kernel routines: the fastest path, at every shape.
