@@ -123,6 +123,32 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void stagePiece(const Columns& columns
     for (int i = 0; i < W; ++i) Lanes::store(rows + (r + i) * G + s * W, v[i]);
 }
 
+// How far below the block being staged its lines are asked for early, into
+// the L2 cache, on fields of more than lanePrefetchFrom doubles (64 MiB): a
+// field larger than the last-level cache streams from memory, and with 32
+// columns a group the hardware prefetchers fall behind (about 15 % of a
+// Crank-Nicolson step on a 128 MiB field). In cache the hints only add work,
+// and with a power-of-two rowCount they evict lines still in use from the
+// few L2 sets a group's columns share. One hint per line, on the first of
+// its pieces.
+constexpr std::ptrdiff_t lanePrefetchBlocks = 2;
+constexpr std::ptrdiff_t lanePrefetchFrom = std::ptrdiff_t{1} << 23;
+
+template <class Lanes, int V, class Columns>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void prefetchPiece(const Columns& columns, std::ptrdiff_t fieldRow, int piece) {
+    constexpr int W = Lanes::width;
+    constexpr int perQuartet = static_cast<int>(laneBlockRows) / W;
+    if (piece % perQuartet != 0) return;
+#if defined(__GNUC__)
+    const int s = piece / perQuartet;
+    for (int l = 0; l < W; ++l)
+        __builtin_prefetch(columns[s * W + l] + fieldRow + lanePrefetchBlocks * laneBlockRows, 0, 2);
+#else
+    (void)columns;
+    (void)fieldRow;
+#endif
+}
+
 template <class Lanes, int V, class Columns>
 BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void unstagePiece(const double* rows, const Columns& columns, std::ptrdiff_t fieldRow,
                                               int piece) {
@@ -178,19 +204,51 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE typename Lanes::Vector fetchSweep(cons
 
 // One row of the forward sweep over the group's V vectors: k >= 1, row i of
 // the block whose field rows start at a.
-template <class Lanes, int V, bool crankNicolson, bool inField, class Columns>
+//
+// With `productsAhead` (Crank-Nicolson, whole-column sweep array) the
+// product side*F(k+2) this row needs is also the side*F(k) of row k+2: it
+// waits in the sweep array's row k+2 (not yet swept) instead of being
+// worked out again, so a row takes two multiplications instead of three,
+// with the same bits. Row 0 leaves those of rows 1 and 2 (productsFromTop);
+// `aheadFits` says whether row k+2 is an unknown.
+template <class Lanes, int V, bool crankNicolson, bool inField, bool productsAhead, class Columns>
 BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void sweepRow(const LaneColumns& p, const Columns& columns, std::ptrdiff_t a,
                                           std::ptrdiff_t quadRows, std::ptrdiff_t k, std::ptrdiff_t i,
                                           const double* staged, typename Lanes::Vector* x,
-                                          typename Lanes::Vector side, typename Lanes::Vector centre) {
+                                          typename Lanes::Vector side, typename Lanes::Vector centre,
+                                          bool aheadFits) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
     const typename Lanes::Vector lower = Lanes::broadcast(p.offDiagonal);
     const typename Lanes::Vector pivot = Lanes::broadcast(p.pivot[k]);
-    for (int s = 0; s < V; ++s) {
-        x[s] = (rightHandSide<Lanes, G, crankNicolson>(staged + s * W, side, centre) - lower * x[s]) / pivot;
-        keepSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, i, s, x[s]);
+    if constexpr (productsAhead) {
+        static_assert(crankNicolson && !inField, "the products wait in a sweep array");
+        double* const row = p.laneSweep + k * G;
+        for (int s = 0; s < V; ++s) {
+            const typename Lanes::Vector ahead = side * Lanes::load(staged + 2 * G + s * W);
+            if (aheadFits) Lanes::store(row + 2 * G + s * W, ahead);
+            const typename Lanes::Vector rhs =
+                (Lanes::load(row + s * W) + centre * Lanes::load(staged + G + s * W)) + ahead;
+            x[s] = (rhs - lower * x[s]) / pivot;
+            Lanes::store(row + s * W, x[s]);
+        }
+    } else {
+        for (int s = 0; s < V; ++s) {
+            x[s] = (rightHandSide<Lanes, G, crankNicolson>(staged + s * W, side, centre) - lower * x[s]) / pivot;
+            keepSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, i, s, x[s]);
+        }
     }
+}
+
+// Row 0's part of productsAhead: side*F(1) and side*F(2), for rows 1 and 2
+// where they are unknowns.
+template <class Lanes, int V>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void productsFromTop(const LaneColumns& p, const double* staged,
+                                                 typename Lanes::Vector side) {
+    constexpr int W = Lanes::width;
+    constexpr int G = V * W;
+    for (std::ptrdiff_t k = 1; k <= 2 && k < p.n; ++k)
+        for (int s = 0; s < V; ++s) Lanes::store(p.laneSweep + k * G + s * W, side * Lanes::load(staged + k * G + s * W));
 }
 
 // One row of the back substitution over the group's V vectors: k <= n-2.

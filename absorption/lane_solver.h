@@ -168,6 +168,8 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& given, const Columns& gi
     const Vector centre = Lanes::broadcast(p.centre);
     Vector x[V] = {};
     static_assert(!(inField && chunked), "a chunked sweep is kept in the array");
+    constexpr bool productsAhead = crankNicolson && !inField && !chunked;
+    const bool fromMemory = p.rowCount * (p.columnCount + 1) > lanePrefetchFrom;
     std::ptrdiff_t blocksDone = 0;
     std::ptrdiff_t chunkTop = 0;
     std::ptrdiff_t chunks = 0;
@@ -196,6 +198,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& given, const Columns& gi
         const std::ptrdiff_t nextFieldRow = end + firstFieldRow;
         if constexpr (crankNicolson) std::memcpy(next, here + count * G, 2 * G * sizeof(double));
         const bool interleave = nextCount == B;
+        const bool prefetch = fromMemory && nextFieldRow + lanePrefetchBlocks * B < n;
         int piece = 0;
         std::ptrdiff_t i = 0;
         if (k0 == 0) {
@@ -204,6 +207,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& given, const Columns& gi
                 x[s] = rightHandSide<Lanes, G, crankNicolson>(here + s * W, side, centre) / pivot;
                 keepSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, 0, s, x[s]);
             }
+            if constexpr (productsAhead) productsFromTop<Lanes, V>(p, here, side);
             if (interleave)
                 for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
                     stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, piece);
@@ -213,16 +217,20 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& given, const Columns& gi
             // The common block, unrolled so that every piece's place is a constant.
 #pragma GCC unroll 8
             for (int row = 0; row < static_cast<int>(B); ++row) {
-                sweepRow<Lanes, V, crankNicolson, inField>(p, columns, a, B, k0 + row, row, here + row * G, x, side, centre);
+                sweepRow<Lanes, V, crankNicolson, inField, productsAhead>(p, columns, a, B, k0 + row, row, here + row * G, x,
+                                                                         side, centre, true);
                 for (int j = 0; j < piecesPerRow; ++j)
-                    if (row * piecesPerRow + j < pieces)
+                    if (row * piecesPerRow + j < pieces) {
                         stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, row * piecesPerRow + j);
+                        if (prefetch) prefetchPiece<Lanes, V, Columns>(columns, nextFieldRow, row * piecesPerRow + j);
+                    }
             }
             piece = pieces;
             i = count;
         }
         for (; i < count; ++i) {
-            sweepRow<Lanes, V, crankNicolson, inField>(p, columns, a, quadRows, k0 + i, i, here + i * G, x, side, centre);
+            sweepRow<Lanes, V, crankNicolson, inField, productsAhead>(p, columns, a, quadRows, k0 + i, i, here + i * G, x,
+                                                                     side, centre, k0 + i + 2 < n);
             if (interleave)
                 for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
                     stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, piece);
