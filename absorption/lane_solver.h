@@ -139,7 +139,11 @@ namespace {
 // over in staging by then); with a sweep array it aligns the rows it reads. The moves of the
 // next block (forward) or of the block just solved (backward) are spread
 // over the rows being solved, one piece after each row, so that they run
-// while the divisions of that row are in flight.
+// while the divisions of that row are in flight. On fields that stream from
+// memory the lines of the block two below are asked for meanwhile
+// (prefetchPiece). With a whole-column sweep array the Crank-Nicolson rows
+// leave their product side*F(k+2) in the array's row k+2 for that row to
+// take up (sweepRow).
 //
 // Tall fields (`chunked`) keep the sweep of one chunk of aheadChunkBlocks
 // blocks at a time in the sweep array: as soon as the forward sweep leaves a
