@@ -126,7 +126,7 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void stagePiece(const Columns& columns
 // How far below the block being staged its lines are asked for early, into
 // the L2 cache, on fields of more than lanePrefetchFrom doubles (64 MiB): a
 // field larger than the last-level cache streams from memory, and with 32
-// columns a group the hardware prefetchers fall behind (about 15 % of a
+// columns a group the hardware prefetchers fall behind (8-14 % of a
 // Crank-Nicolson step on a 128 MiB field). In cache the hints only add work,
 // and with a power-of-two rowCount they evict lines still in use from the
 // few L2 sets a group's columns share. One hint per line, on the first of
