@@ -53,9 +53,12 @@ for target in "${targets[@]}"; do
 
   log "cross tests: $target"
   # A new Wine prefix takes seconds to set up; do it once before CTest
-  # starts tests (and their discovery) in parallel.
-  [ "$target" = mingw ] && "$BEAMSTEP_ROOT/cmake/toolchains/wine-run.sh" "$dir/wine"
+  # starts tests (and their discovery) in parallel, along with the one Wine
+  # server they all use.
+  wine_run="$BEAMSTEP_ROOT/cmake/toolchains/wine-run.sh"
+  [ "$target" = mingw ] && "$wine_run" "$dir/wine"
   run_ctest "$dir" | tee "$dir/ctest-summary.log"
+  [ "$target" = mingw ] && "$wine_run" "$dir/wine" --stop
   count=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$dir/ctest-summary.log")
   summary+=("$target: ${count:-?} tests passed (build $((built - start)) s, tests $((SECONDS - built)) s)")
 done
