@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #ifndef BEAMSTEP_LANE_INLINE
 #error "include lane_solver.h, not lane_blocks.h"
@@ -105,6 +104,16 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE typename Lanes::Vector rightHandSide(c
         return (side * Lanes::load(rowAt) + centre * Lanes::load(rowAt + G)) + side * Lanes::load(rowAt + 2 * G);
     else
         return Lanes::load(rowAt);
+}
+
+// Copies `rows` staging rows of a group of G lanes, one vector at a time.
+// std::memcpy of the same bytes becomes `rep movs` on x86-64 once a group
+// is wider than 16 lanes, and its start-up cost, paid once a block, was
+// 13-16 % of a Crank-Nicolson forward pass in groups of 32.
+template <class Lanes, int G>
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void copyStagingRows(double* to, const double* from, int rows) {
+#pragma GCC unroll 16
+    for (int i = 0; i < rows * G; i += Lanes::width) Lanes::store(to + i, Lanes::load(from + i));
 }
 
 // One piece of moving a whole block (B rows) between the field and a

@@ -25,7 +25,6 @@
 #include "absorption/lane_blocks.h"
 
 #include <cstddef>
-#include <cstring>
 
 namespace beamstep {
 namespace {
@@ -200,7 +199,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& given, const Columns& gi
         double* const next = buffers[current ^ 1];
         double* const nextRows = next + lead * G;
         const std::ptrdiff_t nextFieldRow = end + firstFieldRow;
-        if constexpr (crankNicolson) std::memcpy(next, here + count * G, 2 * G * sizeof(double));
+        if constexpr (crankNicolson) copyStagingRows<Lanes, G>(next, here + count * G, 2);
         const bool interleave = nextCount == B;
         const bool prefetch = fromMemory && nextFieldRow + lanePrefetchBlocks * B < n;
         int piece = 0;
