@@ -380,12 +380,17 @@ result.peakNegative(n + 1) = min(onAxis);
 if recordHarmonics
   result.harmonics(:, n + 1) = beamstep_harmonics(onAxis, grid.tau, options.period, options.harmonics, options.analysis);
 end
+% Assigning into all of a one-column or one-page array hands the array the
+% right-hand side's storage, which the modules then overwrite in place: the
+% one-element write after it gives the record storage of its own.
 for j = find(waveformSteps == n)
   result.waveforms(:, j) = onAxis;
+  result.waveforms(1, j) = onAxis(1);
   result.waveformSigmas(j) = sigma;
 end
 for j = find(fieldSteps == n)
   result.fields(:, :, j) = p;
+  result.fields(1, 1, j) = p(1);
   result.fieldSigmas(j) = sigma;
 end
 end
