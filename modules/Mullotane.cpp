@@ -1,6 +1,6 @@
 // Mullotane: one Crank-Nicolson absorption sub-step, in place.
 // The MATLAB/Octave entry: hands its inputs to the shared gateway form with its kernel.
-#include "core/binding.h"
+#include "gateway/binding.h"
 
 BEAMSTEP_MEX_ENTRY void mexFunction(int nlhs, mxArray* [], int nrhs, const mxArray* prhs[]) {
     using namespace beamstep;

@@ -29,8 +29,9 @@ kernel_folders=$(printf '%s\n' $kernel_sources | xargs -n 1 dirname | sort -u)
 # Functions that compile from a source tree stay out of the package.
 build_functions="beamstep_build beamstep_mex_arguments"
 
-# Sources: the gateways, the kernels and the headers they include.
-cp -r core $kernel_folders "$package/src/"
+# Sources: the gateways (modules/ and the gateway form of gateway/), the
+# kernels and the headers they include.
+cp -r core gateway $kernel_folders "$package/src/"
 mkdir -p "$package/src/modules"
 cp modules/*.cpp modules/mexFunction.map "$package/src/modules/"
 printf '%s\n' $kernel_sources > "$package/src/kernel-sources.txt"

@@ -1,7 +1,7 @@
 // The gateways driven through our own host: every bad call raises its
 // identifier and leaves the field alone; every call the modules allow gives
 // the kernel's own bits; no C++ exception ever leaves mexFunction.
-#include "core/binding.h"
+#include "gateway/binding.h"
 #include "core/kernels.h"
 #include "tests/host/host.h"
 

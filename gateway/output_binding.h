@@ -13,7 +13,7 @@
 // is raised after the try block, and no C++ exception leaves mexFunction.
 #pragma once
 
-#include "core/binding.h"
+#include "gateway/binding.h"
 #include "nonlinear/nonlinear_step.h"
 
 #include <cmath>
