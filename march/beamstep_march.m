@@ -224,57 +224,21 @@ result.seconds = struct('total', total, 'modules', moduleSeconds, 'nonlinear', n
 end
 
 function options = parse_options(pairs)
-% Name/value pairs over the defaults, each checked.
-options = struct('distance', 1, 'steps', 100, 'frame', 'fixed', 'scheme', 'crank-nicolson', ...
-                 'splitting', 'strang', 'waveformsAt', [], 'fieldsAt', [], 'period', [], ...
-                 'harmonics', 3, 'analysis', [], 'progress', 'auto');
-if mod(numel(pairs), 2) ~= 0
-  error('beamstep:march:badOption', 'options come in name/value pairs');
-end
-for k = 1:2:numel(pairs)
-  name = pairs{k};
-  if ~ischar(name) || ~isfield(options, name)
-    if ischar(name)
-      shown = name;
-    else
-      shown = ['a ' class(name)];
-    end
-    error('beamstep:march:badOption', 'unknown option ''%s''; the options are: %s', ...
-          shown, strjoin(fieldnames(options).', ', '));
-  end
-  options.(name) = pairs{k+1};
-end
-choices = {'frame', {'fixed', 'spreading'}; 'scheme', {'crank-nicolson', 'implicit'}; ...
-           'splitting', {'strang', 'lie'}};
-for k = 1:size(choices, 1)
-  value = options.(choices{k, 1});
-  if ~ischar(value) || ~any(strcmp(value, choices{k, 2}))
-    error('beamstep:march:badOption', '%s must be ''%s''', choices{k, 1}, strjoin(choices{k, 2}, ''' or '''));
-  end
-end
-d = options.distance;
-if ~(isnumeric(d) && isreal(d) && isscalar(d) && d > 0 && isfinite(d))
-  error('beamstep:march:badDistance', 'distance must be a positive, finite scalar');
-end
-s = options.steps;
-if ~(isnumeric(s) && isreal(s) && isscalar(s) && s >= 1 && s == round(s) && isfinite(s))
-  error('beamstep:march:badSteps', 'steps must be a positive whole number');
-end
-options.steps = double(s);
-options.distance = double(d);
-if ~isempty(options.period) && ~(isscalar(options.period) && options.period > 0 && isfinite(options.period))
-  error('beamstep:march:badOption', 'period must be a positive, finite scalar');
-end
-h = options.harmonics;
-if ~(isscalar(h) && h >= 1 && h == round(h))
-  error('beamstep:march:badOption', 'harmonics must be a positive whole number');
-end
-if ~(islogical(options.progress) || isequal(options.progress, 'auto') || isequal(options.progress, 0) || isequal(options.progress, 1))
-  error('beamstep:march:badOption', 'progress must be true, false or ''auto''');
-end
-if isnumeric(options.progress)
-  options.progress = logical(options.progress);
-end
+% Name/value pairs over the defaults, each value checked (beamstep_options).
+spec = {
+  'distance',    1,                'scalar in (0, Inf)',            'badDistance'
+  'steps',       100,              'whole number in [1, Inf)',      'badSteps'
+  'frame',       'fixed',          {'fixed', 'spreading'},          'badFrame'
+  'scheme',      'crank-nicolson', {'crank-nicolson', 'implicit'},  'badScheme'
+  'splitting',   'strang',         {'strang', 'lie'},               'badSplitting'
+  'waveformsAt', [],               'vector in [0, Inf)',            'badRecord'
+  'fieldsAt',    [],               'vector in [0, Inf)',            'badRecord'
+  'period',      [],               'scalar in (0, Inf) or empty',   'badPeriod'
+  'harmonics',   3,                'whole number in [1, Inf)',      'badHarmonics'
+  'analysis',    [],               'increasing pair or empty',      'badAnalysis'
+  'progress',    'auto',           {true, false, 'auto'},           'badProgress'
+};
+options = beamstep_options('beamstep_march', spec, pairs);
 end
 
 function check_grid(grid)

@@ -1,0 +1,274 @@
+function options = beamstep_options(caller, spec, varargin)
+%BEAMSTEP_OPTIONS  Name/value options over their defaults, each value checked against its kind.
+%   options = BEAMSTEP_OPTIONS(caller, spec, pairs) returns a struct with
+%   one field per option of spec: the value given in the cell array pairs
+%   (name, value, name, value, ...; a function passes its varargin), or the
+%   default. caller is the calling function's name (mfilename); its errors
+%   carry the identifier beamstep:<fn>:<reason>, <fn> the name without the
+%   prefix beamstep_ (beamstep_march: beamstep:march:badSteps).
+%
+%   spec is a cell array with one row per option:
+%       {name, default, kind}   or   {name, default, kind, reason}
+%   where reason (default bad<Name>: 'steps' -> badSteps) names the
+%   identifier of a bad value. The kinds:
+%     'scalar'            a finite real double scalar
+%     'vector'            a real double vector of finite elements, or empty
+%     'whole number'      a finite whole number of any real numeric class
+%     'increasing pair'   [a b], two finite real doubles with a < b
+%     'logical'           true or false (or the numbers 1 and 0)
+%     'text'              a character row ('' too)
+%     'function'          a function handle
+%     {'a', 'b', ...}     one of these words (any case; the word as written
+%                         here is returned); true and false may be entries
+%   'scalar', 'vector' and 'whole number' may be followed by an interval,
+%   as in 'scalar in (0, Inf)' or 'whole number in [1, Inf)': a closed end
+%   at Inf admits Inf ('scalar in (0, Inf]'), NaN is never admitted. Any
+%   kind followed by ' or empty' also admits [] (returned as []). Numbers
+%   come back as full doubles, logicals as logical, words as in the spec.
+%
+%   Names are matched whatever their case, never by an abbreviation; a
+%   later pair wins over an earlier one of the same name. Errors:
+%     beamstep:<fn>:badOption   a name that is not one of spec (the message
+%                               lists the options), a name that is not
+%                               text, or a name without its value
+%     beamstep:<fn>:<reason>    a value not of its kind; the message names
+%                               the option, its kind and the value received
+%
+%   value = BEAMSTEP_OPTIONS(caller, name, value, kind) checks one input
+%   of the caller the same way (error beamstep:<fn>:bad<Name>) and returns
+%   it converted as above.
+%
+%   Example:
+%       spec = {'steps',  100,     'whole number in [1, Inf)'
+%               'scheme', 'lie',   {'lie', 'strang'}
+%               'period', [],      'scalar in (0, Inf) or empty'};
+%       options = beamstep_options('beamstep_demo', spec, {'Steps', 20});
+%
+%   See also beamstep_march, beamstep_piston, beamstep_sweep.
+fn = function_id(caller);
+if ischar(spec)
+  options = checked(fn, caller, spec, varargin{1}, parse_kind(varargin{2}), '', ...
+                    ['bad' upper(spec(1)) spec(2:end)]);
+  return;
+end
+[names, kinds, reasons] = read_spec(spec);
+options = struct();
+for k = 1:numel(names)
+  [good, options.(names{k})] = of_kind(spec{k, 2}, kinds{k});
+  if ~good
+    error('beamstep:options:badSpec', '%s: the default of ''%s'' is not %s', caller, names{k}, kinds{k}.written);
+  end
+end
+pairs = varargin{1};
+if mod(numel(pairs), 2) ~= 0
+  error(['beamstep:' fn ':badOption'], '%s: options come in name/value pairs; %s has no value', ...
+        caller, shown(pairs{end}));
+end
+for p = 1:2:numel(pairs)
+  name = pairs{p};
+  if isa(name, 'string') && isscalar(name)
+    name = char(name);
+  end
+  if ~(ischar(name) && isrow(name))
+    error(['beamstep:' fn ':badOption'], '%s: an option name must be text, not %s; the options are %s', ...
+          caller, shown(name), strjoin(names, ', '));
+  end
+  k = find(strcmpi(name, names), 1);
+  if isempty(k)
+    error(['beamstep:' fn ':badOption'], '%s: unknown option %s; the options are %s', ...
+          caller, shown(name), strjoin(names, ', '));
+  end
+  options.(names{k}) = checked(fn, caller, names{k}, pairs{p + 1}, kinds{k}, 'option ', reasons{k});
+end
+end
+
+function fn = function_id(caller)
+% The <fn> of beamstep:<fn>:<reason>: the name without the prefix beamstep_.
+fn = caller;
+if strncmp(fn, 'beamstep_', 9)
+  fn = fn(10:end);
+end
+end
+
+function [names, kinds, reasons] = read_spec(spec)
+% The names, parsed kinds and identifier reasons of the spec's rows.
+if ~iscell(spec) || ~any(size(spec, 2) == [3 4]) || ~iscellstr(spec(:, 1))
+  error('beamstep:options:badSpec', 'spec must be a cell array of rows {name, default, kind[, reason]}');
+end
+names = spec(:, 1).';
+kinds = cell(size(names));
+reasons = cell(size(names));
+for k = 1:numel(names)
+  kinds{k} = parse_kind(spec{k, 3});
+  if size(spec, 2) == 4 && ~isempty(spec{k, 4})
+    reasons{k} = spec{k, 4};
+  else
+    reasons{k} = ['bad' upper(names{k}(1)) names{k}(2:end)];
+  end
+end
+end
+
+function kind = parse_kind(written)
+% A kind as written in a spec, taken apart once: base, interval, empty.
+kind = struct('base', 'choice', 'choices', {{}}, 'low', -Inf, 'high', Inf, ...
+              'lowClosed', false, 'highClosed', false, 'orEmpty', false, 'written', '');
+if iscell(written)
+  kind.choices = written;
+  words = cellfun(@(c) describe_choice(c), written, 'UniformOutput', false);
+  kind.written = words{end};
+  if numel(words) > 1
+    kind.written = [strjoin(words(1:end - 1), ', ') ' or ' words{end}];
+  end
+  return;
+end
+% Taken apart by hand: the hosts differ in the tokens of optional groups.
+kind.orEmpty = numel(written) > 9 && strcmp(written(max(1, end - 8):end), ' or empty');
+if kind.orEmpty
+  written = written(1:end - 9);
+end
+at = strfind(written, ' in ');
+interval = '';
+base = written;
+if ~isempty(at)
+  base = written(1:at(1) - 1);
+  interval = written(at(1) + 4:end);
+end
+bounds = regexp(interval, '^([\[(])\s*([^,\s]+)\s*,\s*([^\])\s]+)\s*([\])])$', 'tokens', 'once');
+descriptions = {'scalar', 'a double scalar'; 'vector', 'a double vector'; 'whole number', 'a whole number'; ...
+                'increasing pair', 'two increasing doubles [a b]'; 'logical', 'true or false'; ...
+                'text', 'text (a character row)'; 'function', 'a function handle'};
+row = find(strcmp(base, descriptions(:, 1)));
+if isempty(row) || (~isempty(interval) && (numel(bounds) ~= 4 || row > 3))
+  error('beamstep:options:badSpec', 'unknown kind ''%s''', written);
+end
+kind.base = base;
+kind.written = descriptions{row, 2};
+if ~isempty(interval)
+  kind.low = str2double(bounds{2});
+  kind.high = str2double(bounds{3});
+  kind.lowClosed = strcmp(bounds{1}, '[');
+  kind.highClosed = strcmp(bounds{4}, ']');
+  kind.written = [kind.written ' in ' interval];
+elseif row <= 3
+  kind.written = [kind.written ' (finite)'];
+end
+if kind.orEmpty
+  kind.written = [kind.written ' or []'];
+end
+end
+
+function value = checked(fn, caller, name, given, kind, role, reason)
+% The value given if it is of its kind, converted; else the error beamstep:<fn>:<reason>.
+[good, value] = of_kind(given, kind);
+if ~good
+  error(['beamstep:' fn ':' reason], '%s: %s''%s'' must be %s, not %s', caller, role, name, kind.written, shown(given));
+end
+end
+
+function [good, value] = of_kind(value, kind)
+% Whether value is of the kind, and the value as the caller gets it.
+if kind.orEmpty && isempty(value) && (isnumeric(value) || ischar(value))
+  good = true;
+  value = [];
+  return;
+end
+good = false;
+switch kind.base
+  case 'choice'
+    for c = 1:numel(kind.choices)
+      entry = kind.choices{c};
+      if ischar(entry)
+        good = ischar(value) && isrow(value) && strcmpi(value, entry);
+      else
+        good = isscalar(value) && (islogical(value) || (isnumeric(value) && isreal(value))) && ...
+               (value == 0 || value == 1) && logical(value) == entry;
+      end
+      if good
+        value = entry;
+        return;
+      end
+    end
+  case {'scalar', 'vector', 'increasing pair'}
+    if isa(value, 'double') && isreal(value) && ~any(isnan(value(:)))
+      switch kind.base
+        case 'scalar'
+          good = isscalar(value) && within(value, kind);
+        case 'vector'
+          good = (isempty(value) || isvector(value)) && within(value, kind);
+        otherwise
+          good = numel(value) == 2 && all(isfinite(value)) && value(1) < value(2);
+      end
+    end
+    if good
+      value = full(value);
+    end
+  case 'whole number'
+    good = isnumeric(value) && isreal(value) && isscalar(value) && ~isnan(value) && ...
+           value == round(value) && within(double(value), kind);
+    if good
+      value = full(double(value));
+    end
+  case 'logical'
+    good = isscalar(value) && (islogical(value) || (isnumeric(value) && isreal(value) && ...
+           (value == 0 || value == 1)));
+    if good
+      value = logical(full(value));
+    end
+  case 'text'
+    if isa(value, 'string') && isscalar(value)
+      value = char(value);
+    end
+    good = ischar(value) && (isrow(value) || isequal(size(value), [0 0]));
+  case 'function'
+    good = isa(value, 'function_handle');
+end
+end
+
+function inside = within(values, kind)
+% Every value in the kind's interval (open ends are finite bounds).
+values = values(:);
+inside = all((values > kind.low | (kind.lowClosed & values == kind.low)) & ...
+             (values < kind.high | (kind.highClosed & values == kind.high)));
+end
+
+function text = describe_choice(entry)
+% One entry of a choice, as the messages show it.
+if islogical(entry)
+  text = mat2str(entry);
+else
+  text = ['''' entry ''''];
+end
+end
+
+function text = shown(value)
+% A short display of a value: the text or number itself, else size and class.
+if ischar(value) && (isrow(value) || isempty(value))
+  if numel(value) > 40
+    value = [value(1:37) '...'];
+  end
+  text = ['''' value ''''];
+elseif (isnumeric(value) || islogical(value)) && ~issparse(value) && ismatrix(value) && numel(value) <= 6
+  if isa(value, 'double') || islogical(value)
+    text = mat2str(value, 6);
+  else
+    text = mat2str(value, 6, 'class');
+  end
+  if isequal(size(value), [0 0]) && isa(value, 'double')
+    text = '[]';
+  end
+elseif isa(value, 'function_handle')
+  text = func2str(value);
+  if text(1) ~= '@'
+    text = ['@' text];
+  end
+  if numel(text) > 40
+    text = [text(1:37) '...'];
+  end
+else
+  dims = sprintf('%dx', size(value));
+  text = sprintf('a %s %s', dims(1:end - 1), class(value));
+  if issparse(value)
+    text = sprintf('a %s sparse %s', dims(1:end - 1), class(value));
+  end
+end
+end
