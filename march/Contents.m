@@ -6,6 +6,7 @@
 %   beamstep_grid               - The grid of a march: uniform times (rows) and radii (columns).
 %   beamstep_sweep              - Run fun(value) for each value, on all cores where the host allows.
 %   beamstep_harmonics          - Complex amplitudes of the first harmonics over whole periods.
+%   beamstep_options            - Name/value options over their defaults, each value checked against its kind.
 %
 % Sources
 %   beamstep_burst              - A tone burst with no zero-frequency content.

@@ -20,7 +20,8 @@ function result = beamstep_march(source, medium, grid, varargin)
 %           these by PHYSICAL_COEFFICIENTS(medium, frame).
 %   grid    from BEAMSTEP_GRID.
 %
-%   Options (name, value):
+%   Options (name, value; names in any case, never abbreviated; checked
+%   by BEAMSTEP_OPTIONS):
 %     'distance'   where the march ends (1)
 %     'steps'      number of equal steps (100); the step is distance/steps
 %     'frame'      'fixed' (g = 1, n = 1; the default) or 'spreading'
@@ -63,8 +64,11 @@ function result = beamstep_march(source, medium, grid, varargin)
 %
 %   Errors (identifier beamstep:march:<what>): badSource (not a real matrix
 %   of the grid's shape, or not finite), notQuiet (first or last row not
-%   quiet), badMedium, badGrid, badSteps, badDistance, badOption, badRecord
-%   (a record sigma outside [0, distance]), moduleMissing.
+%   quiet), badMedium, badGrid, moduleMissing; badOption (an unknown
+%   option name or one without a value), bad<Option> for a bad value
+%   (badDistance, badSteps, badFrame, badScheme, badSplitting, badPeriod,
+%   badHarmonics, badAnalysis, badProgress) and badRecord (for waveformsAt
+%   and fieldsAt, or a record sigma outside [0, distance]).
 %
 %   Warnings, each raised once per march, with the rule that raises it:
 %     beamstep:march:crankNicolsonSteep   Crank-Nicolson absorption with a
@@ -91,7 +95,7 @@ function result = beamstep_march(source, medium, grid, varargin)
 %       plot(grid.tau, result.waveforms)
 %
 %   See also beamstep_grid, beamstep_gaussian, beamstep_piston, beamstep_source,
-%   beamstep_burst, beamstep_harmonics, nonlinear_step, Orbetane, Mullotane.
+%   beamstep_burst, beamstep_harmonics, beamstep_options, nonlinear_step, Orbetane, Mullotane.
 started = tic;
 options = parse_options(varargin);
 check_grid(grid);
@@ -329,8 +333,10 @@ if isempty(sigmas)
   steps = zeros(1, 0);
   return;
 end
-if ~isnumeric(sigmas) || ~isreal(sigmas) || any(~(sigmas >= 0 & sigmas <= distance*(1 + 1e-12)))
-  error('beamstep:march:badRecord', '%s must hold sigmas between 0 and the distance %g', name, distance);
+beyond = sigmas(sigmas > distance*(1 + 1e-12));   % the parser saw to class, sign and finiteness
+if ~isempty(beyond)
+  error('beamstep:march:badRecord', 'beamstep_march: option ''%s'' must hold sigmas in [0, distance] = [0, %g], not %.17g', ...
+        name, distance, beyond(1));
 end
 steps = round(sigmas(:).'/ds);
 end

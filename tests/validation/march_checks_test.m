@@ -13,25 +13,25 @@ quiet = {'progress', false};
 loud = source;
 loud(1, 3) = 1e-3;
 cases = {
-  'badSource',   {source(:, 1:end-1), medium, grid}
-  'badSource',   {complex(source, source), medium, grid}
-  'badSource',   {'text', medium, grid}
-  'notQuiet',    {loud, medium, grid}
-  'badMedium',   {source, struct('K', -1, 'delta', 0, 'N', 0), grid}
-  'badMedium',   {source, struct('K', 1, 'delta', 0, 'N', NaN), grid}
-  'badMedium',   {source, 3, grid}
-  'badGrid',     {source, medium, struct('tau', grid.tau)}
-  'badSteps',    {source, medium, grid, 'steps', 0}
-  'badSteps',    {source, medium, grid, 'steps', 2.5}
-  'badDistance', {source, medium, grid, 'distance', -1}
-  'badDistance', {source, medium, grid, 'distance', Inf}
-  'badOption',   {source, medium, grid, 'scheme', 'explicit'}
-  'badOption',   {source, medium, grid, 'splitting', 'yoshida'}
-  'badOption',   {source, medium, grid, 'frame', 'moving'}
-  'badOption',   {source, medium, grid, 'stepz', 3}
-  'badOption',   {source, medium, grid, 'steps'}
-  'badRecord',   {source, medium, grid, 'waveformsAt', 1.5}
-  'badRecord',   {source, medium, grid, 'fieldsAt', -0.1}
+  'badSource',    {source(:, 1:end-1), medium, grid}
+  'badSource',    {complex(source, source), medium, grid}
+  'badSource',    {'text', medium, grid}
+  'notQuiet',     {loud, medium, grid}
+  'badMedium',    {source, struct('K', -1, 'delta', 0, 'N', 0), grid}
+  'badMedium',    {source, struct('K', 1, 'delta', 0, 'N', NaN), grid}
+  'badMedium',    {source, 3, grid}
+  'badGrid',      {source, medium, struct('tau', grid.tau)}
+  'badSteps',     {source, medium, grid, 'steps', 0}
+  'badSteps',     {source, medium, grid, 'steps', 2.5}
+  'badDistance',  {source, medium, grid, 'distance', -1}
+  'badDistance',  {source, medium, grid, 'distance', Inf}
+  'badScheme',    {source, medium, grid, 'scheme', 'explicit'}
+  'badSplitting', {source, medium, grid, 'splitting', 'yoshida'}
+  'badFrame',     {source, medium, grid, 'frame', 'moving'}
+  'badOption',    {source, medium, grid, 'stepz', 3}
+  'badOption',    {source, medium, grid, 'steps'}
+  'badRecord',    {source, medium, grid, 'waveformsAt', 1.5}
+  'badRecord',    {source, medium, grid, 'fieldsAt', -0.1}
 };
 fprintf('march checks: %d bad calls\n', size(cases, 1));
 for c = 1:size(cases, 1)
