@@ -157,7 +157,7 @@ void printSummary(const SummaryReporter& r, const std::vector<Shape>& shapes) {
     }
 }
 
-// The shapes of the README table: the three sizes users pick, each beside
+// The shapes of the table in docs/performance.md: the three sizes users pick, each beside
 // its rowCount + 4 neighbour (a power-of-two rowCount puts every column of a
 // group at the same offset modulo 4 KiB); subnormal tails; tall fields of
 // 128 MiB (and 256 MiB for one column) that must keep the speed of the

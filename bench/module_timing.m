@@ -8,7 +8,7 @@ function module_timing(moduleFolder, shapes)
 %   MATLAB statement (tests/octave/nonlinear_step_reference.m) and per
 %   unknown against Orbetane in the same run.
 %
-%   module_timing(moduleFolder)          the shapes of the README table: 512x64,
+%   module_timing(moduleFolder)          the shapes of docs/performance.md: 512x64,
 %                                        4096x256 and 16384x1024, each beside its
 %                                        rowCount + 4 neighbour, tall fields of
 %                                        128 MiB (256 MiB for 2^24x2) and tall

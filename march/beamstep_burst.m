@@ -13,6 +13,7 @@ function f = beamstep_burst(tau, period, cycles, rampCycles, start)
 %   [start, start + cycles*period].
 %
 %   Example (20 cycles, 3 to rise, from tau = 2):
+%       tau = (0:2399)'/80;
 %       f = beamstep_burst(tau, 1, 20, 3, 2);
 %
 %   See also beamstep_gaussian, beamstep_piston, beamstep_harmonics.

@@ -8,6 +8,9 @@
 %   Mullrok                - One implicit (backward Euler) absorption sub-step, in place.
 %   nonlinear_step         - One nonlinear sub-step, returned in a new array.
 %
+% Calling the in-place modules (help topic)
+%   beamstep_in_place      - How Orberok, Orbetane, Mullotane and Mullrok update their field in place.
+%
 % Checking the compiled modules
 %   beamstep_selftest      - Check that the compiled beamstep modules give the expected bits.
 %

@@ -47,52 +47,29 @@ function varargout = Orbetane(varargin)
 %   pressure, radius, range and time in each frame, and the nonlinear
 %   coefficient each frame needs: docs/physics.md.
 %
-%   The field is updated in place, with no copy. In MATLAB and Octave an
-%   assignment q = p shares storage until one of the two is written, so
-%   updating q in place changes p too. The same happens to a struct field
-%   (q = s.f), a cell element (q = c{1}), a snapshot kept as snaps{n} = p,
-%   a column s = p(:, 1) (Octave shares every contiguous slice, such as
-%   p(:, 1:2) or p(2:4, 1)), the caller's variable of a wrapper function
-%   p = step(p), and even a constant matrix written into a function's code,
-%   such as  p = [0 1 2 1 0]';  whose next call then starts from the
-%   overwritten values. Give the module a field of its own by writing one
-%   element just before the call (inside the wrapper, for a wrapper):
+%   The field is updated in place, with no copy: give the module a field of
+%   its own by writing one element just before the call, p(1) = p(1);.
+%   help beamstep_in_place says when a field shares its storage with
+%   another variable, which Octave values are refused (fieldNotStored) and
+%   when a field of the wrong shape is warned about (shapeMismatch).
 %
+%   Example (one step of a small field):
+%       p = [0 0 0; 1 2 0; 2 4 0; 1 2 0; 0 0 0];
 %       p(1) = p(1);          % p no longer shares its storage
-%       Orbetane(rowCount, colCount, position, step, coefficient, spacing, p);
-%
-%   Keep snapshots in a preallocated array, snaps(:, :, n) = p;, which
-%   copies the values, and copy a slice before the next step with
-%   s = p(:, 1); s(1) = s(1);. (Seen in GNU Octave 7.3; MATLAB is expected
-%   to behave alike.)
-%
-%   In Octave a range (0:0.1:0.9), a diagonal matrix (2*eye(3), diag(v)), a
-%   permutation matrix or a lazy index (find(x)) reaches the module only as
-%   a converted copy, so the step would be lost: it is refused with
-%   beamstep:Orbetane:fieldNotStored. Make it a matrix of its own with
-%   p = full(p); p(1) = p(1);  (full alone can hand back the dense form
-%   that a diagonal or permutation matrix keeps, which the step would then
-%   change). A field passed as an expression, such as p + 0, is a new
-%   matrix: it is updated, and the result is kept nowhere.
-%
-%   A field that is a matrix (or N-D array) whose number of rows is not
-%   rowCount, such as a transposed field or one with the sizes swapped, is
-%   stepped as the sizes say, with the warning beamstep:Orbetane:shapeMismatch;
-%   warning('off', 'beamstep:Orbetane:shapeMismatch') turns it off. Vectors
-%   and calls with no unknowns are never warned about.
+%       Orbetane(int32(5), int32(3), 0.5, 0.1, 0.2, 1, p);
 %
 %   A bad call raises an error with identifier beamstep:Orbetane:<reason> and
 %   leaves the field as it was: tooFewInputs, noOutput, sizeNotInt32,
 %   parameterNotDouble, fieldNotDouble, fieldTooSmall, badParameter (a NaN
 %   or infinite parameter, zero spacing, or a mesh ratio that could only
-%   give NaN), fieldNotStored (Octave, see above), outOfMemory.
+%   give NaN), fieldNotStored (Octave, see help beamstep_in_place), outOfMemory.
 %
 %   This file holds the help text; the compiled module beside it (built by
 %   beamstep_build) is what runs. Without the module this file raises
 %   beamstep:Orbetane:notBuilt; where a module of this name is built in a
 %   folder that comes later on the path, the message names that folder.
 %
-%   See also Orberok, Mullrok, Mullotane, beamstep_build.
+%   See also Orberok, Mullrok, Mullotane, beamstep_in_place, beamstep_build.
 
 % A module of this name elsewhere on the path: this file's folder comes first.
 here = fileparts(mfilename('fullpath'));

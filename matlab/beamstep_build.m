@@ -56,7 +56,7 @@ function beamstep_build(outputFolder)
         end
     end
     % What goes on the path with the modules.
-    companions = {'Contents.m', 'beamstep_selftest.m', 'beamstep_selftest_cases.txt'};
+    companions = {'Contents.m', 'beamstep_selftest.m', 'beamstep_selftest_cases.txt', 'beamstep_in_place.m'};
     for c = 1:numel(companions)
         copyBeside(here, outputFolder, companions{c});
     end

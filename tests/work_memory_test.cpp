@@ -1,5 +1,5 @@
 // The work memory of the absorption steps, counted by the allocation
-// counter, against the formula the README states (section "Performance"),
+// counter, against the formula docs/performance.md states (section "Work memory"),
 // worked out here on its own: n = rowCount - 2 unknowns a column, every
 // array rounded up to whole 64-byte lines (8 doubles), [x] below.
 //
@@ -107,7 +107,7 @@ TEST(AbsorptionWorkMemory, KernelRoutinesAskForThatOfTheirPath) {
         }
 }
 
-// The bound the README gives: never more than the plain path's plus
+// The bound docs/performance.md gives: never more than the plain path's plus
 // 20 G + 8 doubles (648 for AVX2's groups of 32, 328 else), the sweep array, which is at
 // most 8 MiB and at most the solved columns (rounded up to whole vectors)
 // of the field, and a window top for every 16384 rows.

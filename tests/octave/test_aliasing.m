@@ -81,7 +81,7 @@ if ~isOctave
     beamstep_skip('host sharing asserted in Octave only');
 end
 assert(isequal(snaps{1}, p), 'beamstep:test:sharing', 'snaps{n} = p no longer shares: update the help text');
-assert(isequal(single, p), 'beamstep:test:sharing', 'a one-page array no longer shares: update the README');
+assert(isequal(single, p), 'beamstep:test:sharing', 'a one-page array no longer shares: update help beamstep_in_place');
 
 %% slices: p(:, 1) and contiguous slices share in Octave; s(1) = s(1) copies
 wide = [start, [7; 7; 7; 7; 7]];

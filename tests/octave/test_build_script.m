@@ -26,7 +26,7 @@ for m = 1:numel(treeModules)
     assert(exist(fullfile(output, [treeModules{m} '.' mexext]), 'file') ~= 0, 'beamstep:test:build', [treeModules{m} ' not built']);
     assert(exist(fullfile(output, [treeModules{m} '.m']), 'file') ~= 0, 'beamstep:test:build', [treeModules{m} ' help not copied']);
 end
-companions = {'Contents.m', 'beamstep_selftest.m', 'beamstep_selftest_cases.txt'};
+companions = {'Contents.m', 'beamstep_selftest.m', 'beamstep_selftest_cases.txt', 'beamstep_in_place.m'};
 for c = 1:numel(companions)
     assert(exist(fullfile(output, companions{c}), 'file') ~= 0, 'beamstep:test:build', [companions{c} ' not copied']);
 end

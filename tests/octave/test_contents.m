@@ -48,7 +48,7 @@ for f = 1:numel(folders)
     for i = 1:numel(names)
         text = fileread(fullfile(folder, [names{i} '.m']));
         % The H1 line may give the name in capitals.
-        h1 = regexp(text, ['\n%' names{i} '\s+([^\n]*\S)'], 'tokens', 'once', 'ignorecase');
+        h1 = regexp(text, ['(?:^|\n)%' names{i} '\s+([^\n]*\S)'], 'tokens', 'once', 'ignorecase');
         assert(~isempty(h1), 'beamstep:test:contents', [folders{f} '/' names{i} ': no H1 line']);
         entry = regexp(contents, ['\n%\s+' names{i} '\s+- ([^\n]*\S)'], 'tokens', 'once');
         assert(~isempty(entry), 'beamstep:test:contents', [names{i} ' is not listed in ' folders{f} '/Contents.m']);

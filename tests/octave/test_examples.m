@@ -1,76 +1,111 @@
-% Every code example of the README (its matlab blocks) and of the help files
-% (their indented blocks that call a module), taken from the files
-% themselves, gives the same answer when run twice inside a function: an
-% example that steps a constant written into the code, or a variable that
-% shares its storage, would start its second run from stepped values.
+% Every code example a user is shown, taken from the files themselves: the
+% matlab blocks of README.md and docs/*.md, and the Example: section of every
+% help file of matlab/ and march/. Each runs twice inside a function of its
+% own and must give the same answer both times: an example that steps a
+% constant written into the code, or a variable that shares its storage,
+% would start its second run from stepped values.
 root = fileparts(fileparts(fileparts(which('beamstep_run_tests'))));
-modules = {'Orberok', 'Orbetane', 'Mullotane', 'Mullrok'};
-% Blocks that are not examples to run, each found by a text of its own.
-notExamples = {
+% Examples that are not run here, each found by a text of its own in
+% "<file>:<newline><code>".
+notRun = {
     'Orberok  (rowCount, colCount, position, step, coefficient, spacing, field)', 'the list of calling forms'
-    'beamstep_build              % or', 'builds the modules and changes folder'
-    'beamstep_build(folder)', 'builds into a folder of its own and runs the self-test there'
-    'pkg install', 'installs the Octave package'
+    'pkg install', 'installs the Octave package (scripts/stages/80-octave-package.sh does)'
+    'beamstep_build(folder)', 'builds the modules (test_build_script.m does)'
+    [filesep 'beamstep_build.m:'], 'builds the modules (test_build_script.m does)'
+    [filesep 'beamstep_selftest.m:'], 'builds the modules before the self-test (test_selftest.m runs it)'
 };
-% The names the examples use for a call's inputs; p is a constant in the code.
-preamble = {'rowCount = int32(5); colCount = int32(2);', 'factorA = 1; spacing = 1; factorB = 1;', ...
-            'position = 0.5; step = 1; coefficient = 4;', 'N = 0.5; dtau = 0.1; dsigma = 0.05;', ...
-            'p = [0 9; 1 9; 2 9; 1 9; 0 9];'};
 
 %% every example gives the same answer twice inside a function
-text = fileread(fullfile(root, 'README.md'));
-blocks = regexp(text, '```matlab\r?\n(.*?)```', 'tokens');
-examples = cellfun(@(b) b{1}, blocks, 'UniformOutput', false);
-for m = 1:4
-    lines = regexp(fileread(fullfile(root, 'matlab', [modules{m} '.m'])), '\r?\n', 'split');
-    indented = ~cellfun(@isempty, regexp(lines, '^%\s{7,}\S', 'once'));
-    starts = find(indented & ~[false indented(1:end - 1)]);
-    found = 0;
-    for s = starts
+examples = struct('code', {}, 'from', {});
+docs = dir(fullfile(root, 'docs', '*.md'));
+documents = [{fullfile(root, 'README.md')}, cellfun(@(name) fullfile(root, 'docs', name), {docs.name}, 'UniformOutput', false)];
+for d = 1:numel(documents)
+    blocks = regexp(fileread(documents{d}), '```matlab\r?\n(.*?)```', 'tokens');
+    for b = 1:numel(blocks)
+        examples(end + 1) = struct('code', blocks{b}{1}, 'from', documents{d}); %#ok<AGROW>
+    end
+end
+assert(numel(examples) >= 4, 'beamstep:test:examples', sprintf('only %d blocks in README.md and docs/', numel(examples)));
+helpFiles = [dir(fullfile(root, 'matlab', '*.m')); dir(fullfile(root, 'march', '*.m'))];
+for h = 1:numel(helpFiles)
+    file = fullfile(helpFiles(h).folder, helpFiles(h).name);
+    lines = regexp(fileread(file), '\r?\n', 'split');
+    % The help text: the first block of comment lines.
+    first = find(strncmp(lines, '%', 1), 1);
+    if isempty(first)
+        continue;
+    end
+    last = first;
+    while last < numel(lines) && strncmp(lines{last + 1}, '%', 1)
+        last = last + 1;
+    end
+    help = lines(first:last);
+    % An Example section runs to the next empty comment line; its code is
+    % the lines indented beyond the text.
+    for s = find(~cellfun(@isempty, regexp(help, '^%\s+Example', 'once')))
         e = s;
-        while e < numel(lines) && indented(e + 1)
+        while e < numel(help) && ~isempty(regexp(help{e + 1}, '^%\s*\S', 'once'))
             e = e + 1;
         end
-        code = regexprep(lines(s:e), '^%', '');
-        code = sprintf('%s\n', code{:});
-        if ~isempty(regexp(code, '(Orberok|Orbetane|Mullotane|Mullrok)\s*\(', 'once'))
-            examples{end + 1} = code; %#ok<AGROW>
-            found = found + 1;
-        end
+        section = help(s + 1:e);
+        code = regexprep(section(~cellfun(@isempty, regexp(section, '^%\s{7,}\S', 'once'))), '^%', '');
+        assert(~isempty(code), 'beamstep:test:examples', [file ': an Example section with no code']);
+        examples(end + 1) = struct('code', sprintf('%s\n', code{:}), 'from', file); %#ok<AGROW>
     end
-    assert(found >= 1, 'beamstep:test:examples', [modules{m} '.m: no example found']);
 end
-skipped = zeros(1, size(notExamples, 1));
+% Each module's help shows a call of it.
+modules = {'Orberok', 'Orbetane', 'Mullotane', 'Mullrok', 'nonlinear_step'};
+for m = 1:numel(modules)
+    own = strcmp({examples.from}, fullfile(root, 'matlab', [modules{m} '.m']));
+    calls = regexp({examples(own).code}, ['\<' modules{m} '\s*\('], 'once');
+    assert(any(~cellfun(@isempty, calls)), 'beamstep:test:examples', [modules{m} '.m: no Example that calls it']);
+end
+
+skipped = zeros(1, size(notRun, 1));
 folder = tempname();
 mkdir(folder);
 cleanup = onCleanup(@() rmdir(folder, 's'));
 % Every function file is written before its folder joins the path, which
-% Octave reads once.
+% Octave reads once. The names of the function's own variables end in __, so
+% that no example's variable is overwritten.
 names = {};
+from = {};
 for x = 1:numel(examples)
-    excluded = cellfun(@(t) ~isempty(strfind(examples{x}, t)), notExamples(:, 1)');
+    labelled = sprintf('%s:\n%s', examples(x).from, examples(x).code);
+    excluded = cellfun(@(t) ~isempty(strfind(labelled, t)), notRun(:, 1)');
     if any(excluded)
         skipped = skipped + excluded;
         continue;
     end
     names{end + 1} = sprintf('beamstep_example_%d', x); %#ok<AGROW>
+    from{end + 1} = examples(x).from; %#ok<AGROW>
     fid = fopen(fullfile(folder, [names{end} '.m']), 'w');
-    fprintf(fid, 'function result = %s()\n', names{end});
-    fprintf(fid, '%s\n', preamble{:});
-    fprintf(fid, '%s\n', examples{x});
-    fprintf(fid, 'names = who();\nresult = cell(size(names));\n');
-    fprintf(fid, 'for i = 1:numel(names)\n    result{i} = eval(names{i});\nend\nend\n');
+    fprintf(fid, 'function values__ = %s()\n', names{end});
+    fprintf(fid, '%s\n', examples(x).code);
+    fprintf(fid, 'names__ = who();\nvalues__ = cell(size(names__));\n');
+    fprintf(fid, 'for i__ = 1:numel(names__)\n    values__{i__} = eval(names__{i__});\nend\nend\n');
     fclose(fid);
 end
-assert(all(skipped == 1), 'beamstep:test:examples', 'an exclusion no longer matches exactly one block');
-assert(numel(names) >= 7, 'beamstep:test:examples', sprintf('only %d examples found', numel(names)));
-% README examples of the march library call march/ beside the modules.
+assert(all(skipped == 1), 'beamstep:test:examples', ...
+       sprintf('an example not run no longer matches exactly one block: %s', strjoin(notRun(skipped ~= 1, 1)', '; ')));
+% Examples call march/ beside the modules, and the functions of matlab/,
+% whose help files come after the modules on the path; they draw without
+% showing.
 addpath(folder, fullfile(root, 'march'));
-removeFolder = onCleanup(@() rmpath(folder, fullfile(root, 'march')));
+addpath(fullfile(root, 'matlab'), '-end');
+removeFolders = onCleanup(@() rmpath(folder, fullfile(root, 'march'), fullfile(root, 'matlab')));
+visible = get(0, 'defaultfigurevisible');
+set(0, 'defaultfigurevisible', 'off');
+restoreVisible = onCleanup(@() set(0, 'defaultfigurevisible', visible));
+% Without a display Octave draws with gnuplot, and says once that it would rather not.
+toolkitWarning = warning('off', 'Octave:gnuplot-graphics');
+restoreWarning = onCleanup(@() warning(toolkitWarning));
 for x = 1:numel(names)
-    first = feval(names{x});
-    first = cellfun(@beamstep_own_copy, first, 'UniformOutput', false);
-    second = feval(names{x});
+    first = cellfun(@beamstep_own_copy, beamstep_comparable(feval(names{x})), 'UniformOutput', false);
+    second = beamstep_comparable(feval(names{x}));
+    close('all');
     assert(isequal(first, second), 'beamstep:test:twice', '%s', ...
-           sprintf('the example gives another answer when run again:\n%s', fileread(fullfile(folder, [names{x} '.m']))));
+           sprintf('an example of %s gives another answer when run again:\n%s', from{x}, ...
+                   fileread(fullfile(folder, [names{x} '.m']))));
 end
+fprintf('test_examples: %d examples ran twice, %d not run\n', numel(names), sum(skipped));
