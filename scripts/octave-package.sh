@@ -5,7 +5,9 @@
 # The version comes from VERSION, the date from its CHANGELOG.md entry. The
 # modules are every gateway of modules/, the kernel sources those of the CMake
 # kernel library, the functions everything of matlab/ that a user puts on the
-# path (not the build script, which compiles from a source tree) and of march/.
+# path (not the build script, which compiles from a source tree) and of march/,
+# and the examples; beamstep.m, a copy of the package's Contents.m, is what
+# help beamstep prints.
 source "$(dirname "$0")/lib.sh"
 cd "$BEAMSTEP_ROOT"
 
@@ -53,13 +55,27 @@ for file in matlab/*.m $( [ -d march ] && echo march/*.m ); do
   esac
 done
 cp matlab/beamstep_selftest_cases.txt "$package/inst/"
+# The examples, runnable once the package is loaded.
+example_functions=()
+for file in examples/*.m; do
+  cp "$file" "$package/inst/"
+  example_functions+=("$(basename "$file" .m)")
+done
 {
   grep -v -E "^%   ($(echo $build_functions | tr ' ' '|')) " matlab/Contents.m |
     sed '/^% Building (in the matlab folder of the source tree)$/d' | sed '${/^%$/d}'
   if [ -f march/Contents.m ]; then
     tail -n +3 march/Contents.m   # its own title and version lines left out
   fi
+  echo "%"
+  echo "% Examples, and the functions they use (the marches draw into PNG files in the current folder)"
+  for file in examples/*.m; do
+    # Each example's H1 line, "%NAME  text".
+    printf '%%   %-27s - %s\n' "$(basename "$file" .m)" "$(grep -m 1 '^%' "$file" | sed 's/^%[A-Za-z0-9_]*  *//')"
+  done
 } > "$package/inst/Contents.m"
+# help beamstep, which finds no folder named beamstep in a package: the same listing.
+cp "$package/inst/Contents.m" "$package/inst/beamstep.m"
 
 cp LICENSE "$package/COPYING"
 cat > "$package/DESCRIPTION" <<DESCRIPTION
@@ -88,7 +104,11 @@ DESCRIPTION
     echo "March library"
     echo " ${march_functions[*]}"
   fi
+  echo "Examples"
+  echo " ${example_functions[*]}"
+  echo "Overview"
+  echo " beamstep"
 } > "$package/INDEX"
 
 tar -czf "$output/$name.tar.gz" -C "$staging" "$name"
-log "wrote $output/$name.tar.gz (modules: ${modules[*]}; functions: ${functions[*]} ${march_functions[*]})"
+log "wrote $output/$name.tar.gz (modules: ${modules[*]}; functions: ${functions[*]} ${march_functions[*]}; examples: ${example_functions[*]})"

@@ -7,14 +7,17 @@ function check_installed()
 %     BEAMSTEP_PREFIX     an empty throw-away folder to install into
 %     BEAMSTEP_MODULES    the modules of the source tree, separated by spaces
 %     BEAMSTEP_FUNCTIONS  the other functions the package must hold
+%     BEAMSTEP_EXAMPLES   the examples it must hold
 %     BEAMSTEP_TESTS      the folder of the module tests (tests/octave)
 %     BEAMSTEP_BUILD      the build tree, of which nothing may be on the path
 %
 %   Installs into BEAMSTEP_PREFIX with package lists of its own there (the
 %   user's own packages are never touched), loads the package, checks that
-%   every module and function comes from it, that each module exports
-%   mexFunction only (Linux) and that help works, runs the
-%   self-test and the module tests, and uninstalls. Any failure is an error.
+%   every module, function and example comes from it, that each module
+%   exports mexFunction only (Linux), that help works (help beamstep lists
+%   everything), runs the self-test, the module tests and the example
+%   marches (each drawing its figure into the working folder), and
+%   uninstalls. Any failure is an error.
 %
 %   See also pkg, beamstep_selftest.
 
@@ -22,6 +25,7 @@ function check_installed()
     prefix = getenv('BEAMSTEP_PREFIX');
     modules = regexp(strtrim(getenv('BEAMSTEP_MODULES')), ' +', 'split');
     functions = regexp(strtrim(getenv('BEAMSTEP_FUNCTIONS')), ' +', 'split');
+    examples = regexp(strtrim(getenv('BEAMSTEP_EXAMPLES')), ' +', 'split');
     build = getenv('BEAMSTEP_BUILD');
 
     entries = regexp(path(), pathsep(), 'split');
@@ -61,9 +65,20 @@ function check_installed()
         assert(strncmp(location, prefix, numel(prefix)), 'beamstep:package:which', ...
                '%s resolves to "%s", not a function of the package', functions{f}, location);
     end
+    for e = 1:numel(examples)
+        location = which(examples{e});
+        assert(strncmp(location, prefix, numel(prefix)), 'beamstep:package:which', ...
+               '%s resolves to "%s", not an example of the package', examples{e}, location);
+    end
     text = evalc('help Mullrok');
     assert(~isempty(strfind(text, 'Mullrok(rowCount, colCount, factorA, spacing, factorB, field)')), ...
            'beamstep:package:help', text);
+    text = evalc('help beamstep');
+    listed = cellfun(@(name) ~isempty(regexp(text, ['\n\s+' name '\s+- '], 'once')), [modules functions examples]);
+    names = [modules functions examples];
+    assert(~isempty(strfind(text, ['Version ' getenv('BEAMSTEP_VERSION')])) && all(listed), 'beamstep:package:help', ...
+           'help beamstep does not list %s:\n%s', strjoin(names(~listed), ', '), text);
+    fprintf('check_installed: help beamstep lists every module, function and example\n');
 
     assert(beamstep_selftest(), 'beamstep:package:selftest', 'the self-test failed on the installed modules');
 
@@ -72,6 +87,15 @@ function check_installed()
     failed = beamstep_run_tests(tests);
     rmpath(tests);
     assert(failed == 0, 'beamstep:package:tests', '%d module tests failed on the installed modules', failed);
+
+    % The example marches that scripts/example.sh runs, from the package alone.
+    marches = {'beam_march', 'focused_beam', 'plane_wave_burgers'};
+    for e = 1:numel(marches)
+        drawn = fullfile(pwd(), [marches{e} '.png']);
+        feval(marches{e}, 'figure', drawn);
+        assert(exist(drawn, 'file') == 2, 'beamstep:package:example', '%s drew no %s', marches{e}, drawn);
+    end
+    fprintf('check_installed: the examples %s ran and drew their figures\n', strjoin(marches, ', '));
 
     pkg('uninstall', 'beamstep');
     assert(isempty(which(modules{1})), 'beamstep:package:uninstall', 'a module is still on the path: %s', which(modules{1}));

@@ -1,8 +1,8 @@
 # The Octave package as a user installs it: build/beamstep-<version>.tar.gz,
 # installed with pkg into a throw-away prefix by a fresh octave-cli that has
 # nothing of the build tree on its path; every module and function of the
-# tree must come from the package, help must work, the self-test and the
-# module tests must pass; then pkg uninstall. Once more with contraction and
+# tree must come from the package, help must work, the self-test, the
+# module tests and the example marches must pass; then pkg uninstall. Once more with contraction and
 # FMA asked for in CXXFLAGS and LDFLAGS, which the package's Makefile must
 # ignore: the self-test still passes. (-O2 is part of those flags because
 # GCC forms no fused multiply-add without optimisation; a Makefile that took
@@ -23,6 +23,8 @@ for file in matlab/*.m $( [ -d march ] && echo march/*.m ); do
   case " Contents beamstep_build beamstep_mex_arguments $modules " in *" $name "*) continue ;; esac
   functions="$functions $name"
 done
+examples=""
+for file in examples/*.m; do examples="$examples $(basename "$file" .m)"; done
 
 # The user's own package lists, which must stay as they are.
 user_lists() {
@@ -40,7 +42,7 @@ install_and_check() {
   log "octave package ($label)"
   (cd "$work" && env "$@" OMP_NUM_THREADS=4 \
       BEAMSTEP_PACKAGE="$BEAMSTEP_ROOT/build/beamstep-$version.tar.gz" BEAMSTEP_VERSION="$version" BEAMSTEP_PREFIX="$prefix" \
-      BEAMSTEP_MODULES="$modules" BEAMSTEP_FUNCTIONS="$functions" BEAMSTEP_TESTS="$BEAMSTEP_ROOT/tests/octave" \
+      BEAMSTEP_MODULES="$modules" BEAMSTEP_FUNCTIONS="$functions" BEAMSTEP_EXAMPLES="$examples" BEAMSTEP_TESTS="$BEAMSTEP_ROOT/tests/octave" \
       BEAMSTEP_BUILD="$BEAMSTEP_ROOT/build" \
       octave-cli --no-gui --norc --no-history --quiet \
         --eval "addpath('$BEAMSTEP_ROOT/scripts/octave-package'); check_installed(); rmpath('$BEAMSTEP_ROOT/scripts/octave-package');")

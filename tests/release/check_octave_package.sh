@@ -2,7 +2,8 @@
 # Makes the Octave package into a folder of its own and checks it against the
 # source tree: every module (modules/*.cpp) with its help file, every kernel
 # source of the CMake kernel library, every function of matlab/ a user puts on
-# the path and of march/, all of them in Contents.m and INDEX; DESCRIPTION with VERSION's
+# the path and of march/, and every example, all of them in Contents.m and INDEX
+# (and in beamstep.m, which help beamstep prints); DESCRIPTION with VERSION's
 # version; COPYING the LICENSE; the Makefile's arithmetic flags. A module or
 # function added to the tree later and left out of the package fails here.
 #   check_octave_package.sh <source tree> <scratch folder>
@@ -38,6 +39,14 @@ for file in "$root"/matlab/*.m $( [ -d "$root/march" ] && echo "$root"/march/*.m
   grep -q "^%   $name  *- " "$package/inst/Contents.m" || fail "Contents.m of the package does not list $name"
   grep -qw "$name" "$package/INDEX" || fail "INDEX does not list $name"
 done
+for file in "$root"/examples/*.m; do
+  name="$(basename "$file" .m)"
+  has "inst/$name.m"
+  grep -q "^%   $name  *- " "$package/inst/Contents.m" || fail "Contents.m of the package does not list example $name"
+  grep -qw "$name" "$package/INDEX" || fail "INDEX does not list example $name"
+done
+# help beamstep: a package folder is not named beamstep, so beamstep.m carries the listing.
+cmp -s "$package/inst/Contents.m" "$package/inst/beamstep.m" || fail "inst/beamstep.m is not the package's Contents.m"
 for name in beamstep_build beamstep_mex_arguments; do
   grep -q "^%   $name " "$package/inst/Contents.m" && fail "Contents.m of the package lists $name, which it does not hold"
 done
