@@ -3,6 +3,8 @@
 %
 % The march
 %   beamstep_march              - March a pulsed axisymmetric beam with diffraction, absorption and nonlinearity.
+%   beamstep_splitting          - The sub-steps of one march step, as a table.
+%   beamstep_substeps           - The sub-steps that step n of a march runs, with its start sequence and joins.
 %   beamstep_grid               - The grid of a march: uniform times (rows) and radii (columns).
 %   beamstep_sweep              - Run fun(value) for each value, on all cores where the host allows.
 %   beamstep_harmonics          - Complex amplitudes of the first harmonics over whole periods.
@@ -12,10 +14,12 @@
 %   beamstep_burst              - A tone burst with no zero-frequency content.
 %   beamstep_gaussian           - Source field of a Gaussian beam: waveform(tau) * exp(-r^2/radius^2).
 %   beamstep_piston             - Source field of a uniform piston, its edge smoothed, optionally focused.
+%   beamstep_sample_waveform    - A source waveform at the grid's times, as a column.
 %   beamstep_source             - Source field given by the user, as a function or as samples.
 %
 % Physics and exact solutions
 %   physical_coefficients       - K, delta and N of the dimensionless march for a physical source.
+%   beamstep_spreading_mean     - Mean of 1/(1+sigma) over a sub-step: the spreading frame's nonlinear factor.
 %   fubini_solution             - Lossless plane wave before the shock: p = sin(tau + N*sigma*p).
 %   burgers_solution            - Exact plane wave with quadratic nonlinearity and thermoviscous absorption.
 %   second_harmonic_quasilinear - On-axis second harmonic of a Gaussian beam, to first order in N.

@@ -11,25 +11,12 @@ function p = beamstep_gaussian(grid, waveform, radius)
 %       grid = beamstep_grid((0:1199)'/80, (0:200)*0.05);
 %       p = beamstep_gaussian(grid, @(tau) beamstep_burst(tau, 1, 6, 2, 2), 1);
 %
-%   See also beamstep_piston, beamstep_source, beamstep_burst, beamstep_march.
+%   See also beamstep_piston, beamstep_source, beamstep_burst, beamstep_march,
+%   beamstep_sample_waveform.
 if ~(isscalar(radius) && isreal(radius) && radius > 0 && isfinite(radius))
   error('beamstep:beamstep_gaussian:badRadius', 'radius must be a positive, finite scalar');
 end
-samples = sample_waveform(grid, waveform);
+samples = beamstep_sample_waveform(grid.tau, waveform, 'beamstep:beamstep_gaussian:badWaveform');
 p = samples * exp(-grid.r.^2/radius^2);
 p(:, end) = 0;
-end
-
-function samples = sample_waveform(grid, waveform)
-% The waveform at the grid's times, as a column.
-if isa(waveform, 'function_handle')
-  samples = waveform(grid.tau);
-else
-  samples = waveform;
-end
-if ~isnumeric(samples) || ~isreal(samples) || numel(samples) ~= numel(grid.tau)
-  error('beamstep:beamstep_gaussian:badWaveform', ...
-        'waveform must give %d real samples, one per row of the grid', numel(grid.tau));
-end
-samples = double(samples(:));
 end

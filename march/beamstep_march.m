@@ -34,7 +34,9 @@ function result = beamstep_march(source, medium, grid, varargin)
 %                  a whole diffraction step, half a nonlinear step, half an
 %                  absorption step (A/2 N/2 D N/2 A/2; second order), or
 %                  'lie': diffraction, nonlinear, absorption, each a whole
-%                  step (D N A; first order)
+%                  step (D N A; first order). The march runs the table of
+%                  BEAMSTEP_SPLITTING(splitting), step by step as
+%                  BEAMSTEP_SUBSTEPS gives it.
 %     'waveformsAt' sigmas at which to keep the on-axis waveform ([])
 %     'fieldsAt'   sigmas at which to keep the whole field ([])
 %     'period'     period of the drive in tau; with it the first harmonics
@@ -106,21 +108,12 @@ rows = grid.rows;
 cols = grid.cols;
 steps = options.steps;
 ds = options.distance/steps;
-strang = strcmp(options.splitting, 'strang');
+splitting = beamstep_splitting(options.splitting);
 fixed = strcmp(options.frame, 'fixed');
 [diffract, absorb] = linear_modules(options.scheme, medium);
 crankNicolson = strcmp(options.scheme, 'crank-nicolson');
-if crankNicolson
-  fixedPosition = -ds/2;   % Orbetane: (step*0.5 + position) + 1 = 1, so g = 1
-else
-  fixedPosition = -ds;     % Orberok: (position + step) + 1 = 1
-end
 coefficient = 4*medium.K*grid.dtau;
-if strang
-  absorbStep = ds/2;
-else
-  absorbStep = ds;
-end
+absorbStep = longest_substep(splitting, 'absorption')*ds;
 
 % Records, preallocated: copies go in, nothing shares the field's storage.
 waveformSteps = record_steps(options.waveformsAt, ds, options.distance, 'waveformsAt');
@@ -161,40 +154,33 @@ progress = options.progress;
 progressEvery = max(1, round(steps/10));
 for n = 1:steps
   start = sigma;   % where this step starts: the sum of the steps before it
-  if fixed
-    position = fixedPosition;
-    nonlinearFactor = [1 1 1];
-  else
-    position = start;
-    % n(sigma) = 1/(1+sigma) averaged exactly over each nonlinear sub-step
-    % (the two halves of a Strang step, the whole of a Lie step).
-    nonlinearFactor = [mean_spreading(start, ds/2), mean_spreading(start + ds/2, ds/2), mean_spreading(start, ds)];
-  end
-  if strang
-    if ~isempty(absorb)
-      t = tic; absorb(rows, cols, medium.delta, grid.dtau, absorbStep, p); moduleSeconds = moduleSeconds + toc(t);
-    end
-    if medium.N ~= 0
-      t = tic; p = nonlinear_step(p, medium.N*nonlinearFactor(1), grid.dtau, ds/2); nonlinearSeconds = nonlinearSeconds + toc(t);
-    end
-    if ~isempty(diffract)
-      t = tic; diffract(rows, cols, position, ds, coefficient, grid.dr, p); moduleSeconds = moduleSeconds + toc(t);
-    end
-    if medium.N ~= 0
-      t = tic; p = nonlinear_step(p, medium.N*nonlinearFactor(2), grid.dtau, ds/2); nonlinearSeconds = nonlinearSeconds + toc(t);
-    end
-    if ~isempty(absorb)
-      t = tic; absorb(rows, cols, medium.delta, grid.dtau, absorbStep, p); moduleSeconds = moduleSeconds + toc(t);
-    end
-  else
-    if ~isempty(diffract)
-      t = tic; diffract(rows, cols, position, ds, coefficient, grid.dr, p); moduleSeconds = moduleSeconds + toc(t);
-    end
-    if medium.N ~= 0
-      t = tic; p = nonlinear_step(p, medium.N*nonlinearFactor(3), grid.dtau, ds); nonlinearSeconds = nonlinearSeconds + toc(t);
-    end
-    if ~isempty(absorb)
-      t = tic; absorb(rows, cols, medium.delta, grid.dtau, absorbStep, p); moduleSeconds = moduleSeconds + toc(t);
+  % Every step's end is recorded (sigmas, peaks), so no sub-steps are joined.
+  sequence = beamstep_substeps(splitting, n, steps, [false false]);
+  for k = 1:size(sequence, 1)
+    [term, offset, fraction] = sequence{k, :};
+    step = fraction*ds;   % exactly ds/2 or ds for the fractions 1/2 and 1
+    switch term
+      case 'absorption'
+        if ~isempty(absorb)
+          t = tic; absorb(rows, cols, medium.delta, grid.dtau, step, p); moduleSeconds = moduleSeconds + toc(t);
+        end
+      case 'nonlinear'
+        if medium.N ~= 0
+          if fixed
+            factor = 1;
+          else
+            factor = beamstep_spreading_mean(start + offset*ds, step);
+          end
+          t = tic; p = nonlinear_step(p, medium.N*factor, grid.dtau, step); nonlinearSeconds = nonlinearSeconds + toc(t);
+        end
+      case 'diffraction'
+        if ~isempty(diffract)
+          t = tic; diffract(rows, cols, diffraction_position(fixed, crankNicolson, start + offset*ds, step), ...
+                            step, coefficient, grid.dr, p); moduleSeconds = moduleSeconds + toc(t);
+        end
+      otherwise
+        error('beamstep:march:badSubstep', 'the splitting %s has a sub-step of unknown term ''%s''', ...
+              splitting.name, term);
     end
   end
   sigma = start + ds;
@@ -322,9 +308,27 @@ diffract = handles{1};
 absorb = handles{2};
 end
 
-function factor = mean_spreading(position, step)
-% The mean of 1/(1+sigma) from sigma = position to position + step.
-factor = log1p(step/(1 + position))/step;
+function position = diffraction_position(fixed, crankNicolson, start, step)
+% The position the diffraction module takes for a sub-step from start. In
+% the fixed frame one that makes its geometry factor exactly 1: Orbetane
+% evaluates (step*0.5 + position) + 1, Orberok (position + step) + 1.
+if ~fixed
+  position = start;
+elseif crankNicolson
+  position = -step/2;
+else
+  position = -step;
+end
+end
+
+function fraction = longest_substep(splitting, term)
+% The largest fraction of a step that one sub-step of the term takes.
+sequences = [{splitting.sequence}, splitting.start];
+fraction = 0;
+for k = 1:numel(sequences)
+  ofTerm = strcmp(sequences{k}(:, 1), term);
+  fraction = max([fraction, sequences{k}{ofTerm, 3}]);
+end
 end
 
 function steps = record_steps(sigmas, ds, distance, name)

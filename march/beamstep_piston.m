@@ -68,16 +68,7 @@ if focused
     p(:, k) = edge(k) * waveform(grid.tau + delay(k));
   end
 else
-  if isa(waveform, 'function_handle')
-    samples = waveform(grid.tau);
-  else
-    samples = waveform;
-  end
-  if ~isnumeric(samples) || ~isreal(samples) || numel(samples) ~= numel(grid.tau)
-    error('beamstep:beamstep_piston:badWaveform', ...
-          'waveform must give %d real samples, one per row of the grid', numel(grid.tau));
-  end
-  p = double(samples(:)) * edge;
+  p = beamstep_sample_waveform(grid.tau, waveform, 'beamstep:beamstep_piston:badWaveform') * edge;
 end
 p(:, end) = 0;
 end

@@ -40,9 +40,8 @@ function c = physical_coefficients(source, frame)
 %                  nonlinear_step for a sub-step from sigma = position to
 %                  position + step: N in the fixed frame; in the spreading
 %                  frame the exact mean of N/(1+sigma) over the sub-step,
-%                  N log1p(step/(1+position))/step (N/(1+position) for
-%                  step = 0), which makes the nonlinear sub-step exact in
-%                  sigma; N/(1+position+step/2) differs by O(step^2)
+%                  N*BEAMSTEP_SPREADING_MEAN(position, step), the N that
+%                  BEAMSTEP_MARCH passes (bit for bit)
 %     amplitudeFactor, radiusFactor  handles @(sigma): physical pressure
 %                  = pressureScale*amplitudeFactor(sigma)*p at physical
 %                  radius radiusScale*radiusFactor(sigma)*r (1 and 1 in the
@@ -127,7 +126,7 @@ if strcmp(frame, 'fixed')
   c.radiusFactor = @(sigma) ones(size(sigma));
   c.timeShift = @(sigma, r) zeros(size(sigma + r));
 else
-  c.nonlinearCoefficient = @(position, step) spreading_mean(N, position, step);
+  c.nonlinearCoefficient = @(position, step) N * beamstep_spreading_mean(position, step);
   c.amplitudeFactor = @(sigma) 1 ./ (1 + sigma);
   c.radiusFactor = @(sigma) 1 + sigma;
   c.timeShift = @(sigma, r) (1 + sigma) .* r.^2 / (4 * K);
@@ -146,13 +145,4 @@ if ~isnumeric(v) || ~isreal(v) || ~isscalar(v) || ~isfinite(v) || v < 0 || (v ==
   error('beamstep:physical_coefficients:badValue', 'source.%s must be a real, finite scalar %s', name, bound);
 end
 v = double(v);
-end
-
-function n = spreading_mean(N, position, step)
-% The mean of N/(1+sigma) over [position, position+step], elementwise.
-position = position + 0 * step;
-step = step + 0 * position;
-n = N ./ (1 + position);
-moving = step ~= 0;
-n(moving) = N * log1p(step(moving) ./ (1 + position(moving))) ./ step(moving);
 end
