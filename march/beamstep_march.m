@@ -220,7 +220,7 @@ spec = {
   'steps',       100,              'whole number in [1, Inf)',      'badSteps'
   'frame',       'fixed',          {'fixed', 'spreading'},          'badFrame'
   'scheme',      'crank-nicolson', {'crank-nicolson', 'implicit'},  'badScheme'
-  'splitting',   'strang',         {'strang', 'lie'},               'badSplitting'
+  'splitting',   'strang',         beamstep_splitting(),            'badSplitting'
   'waveformsAt', [],               'vector in [0, Inf)',            'badRecord'
   'fieldsAt',    [],               'vector in [0, Inf)',            'badRecord'
   'period',      [],               'scalar in (0, Inf) or empty',   'badPeriod'
