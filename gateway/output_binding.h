@@ -110,6 +110,21 @@ inline bool checkNonlinearPlan(const NonlinearModule& module, const NonlinearPla
     return true;
 }
 
+// The output array, or std::bad_alloc. The host reports a failed allocation
+// in its own way: a null array, or (Octave) its own error, thrown as a C++
+// exception through this frame. The call makes the array and nothing else,
+// so whatever it throws means that the memory could not be had.
+inline mxArray* createOutput(std::size_t rows, std::size_t cols) {
+    mxArray* output = nullptr;
+    try {
+        output = mxCreateUninitNumericMatrix(rows, cols, mxDOUBLE_CLASS, mxREAL);
+    } catch (const std::exception&) {
+        throw std::bad_alloc();
+    }
+    if (output == nullptr) throw std::bad_alloc();
+    return output;
+}
+
 // The whole gateway: reads prhs, writes plhs[0] on success only.
 inline void run(const NonlinearModule& module, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     Failure failure;
@@ -127,8 +142,7 @@ inline void run(const NonlinearModule& module, int nlhs, mxArray* plhs[], int nr
             if (checkNonlinearParameters(module, N, dtau, dsigma, failure)) {
                 const NonlinearPlan plan = nonlinearStepPlan(rowCount, colCount, N, dtau, dsigma, field);
                 if (checkNonlinearPlan(module, plan, rowCount, N, dtau, dsigma, field, failure)) {
-                    output = mxCreateUninitNumericMatrix(rows, cols, mxDOUBLE_CLASS, mxREAL);
-                    if (output == nullptr) throw std::bad_alloc();
+                    output = createOutput(rows, cols);
                     double* result = rows != 0 && cols != 0 ? mxGetPr(output) : nullptr;
                     nonlinearStepApply(rowCount, colCount, plan, field, result);
                     plhs[0] = output;

@@ -59,7 +59,15 @@ function varargout = nonlinear_step(varargin)
 %   dsigma negative or not finite, dsigma/dtau overflowing), fieldNotFinite
 %   (p holds NaN or Inf: the sub-step count needs max|p|), fieldTooLarge
 %   (values so large, near 1e154 with N = 1, that the fluxes would overflow;
-%   the step is the same for p*s and N/s), tooManySubsteps, outOfMemory.
+%   the step is the same for p*s and N/s), tooManySubsteps, outOfMemory
+%   (the output or the work memory could not be had, in Octave also when
+%   its own allocator refuses the output; in MATLAB a refused output ends
+%   the call with MATLAB's own out-of-memory error, which no module can
+%   catch).
+%
+%   Memory: the output is a new array of the size of p, and the host may
+%   copy it once more on the way back (Octave does), so a call needs about
+%   three times the memory of p at its peak.
 %
 %   This file holds the help text; the compiled module beside it (built by
 %   beamstep_build) is what runs. Without the module this file raises
