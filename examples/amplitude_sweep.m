@@ -14,15 +14,16 @@ function sweep = amplitude_sweep(varargin)
 %   sweep has the fields amplitudes, peakPositive, peakNegative and
 %   secondHarmonic (largest on axis, one per amplitude), mode, workers,
 %   seconds, serialSeconds, speedup and identical.
+%   Names in any case; a bad option raises beamstep:amplitude_sweep:badOption
+%   or bad<Option> (BEAMSTEP_OPTIONS).
 %
 %   See also focused_beam, beamstep_sweep, beamstep_march.
-options = struct('amplitudes', 0.25:0.25:2, 'workers', [], 'serial', true);
-for k = 1:2:numel(varargin)
-  if ~ischar(varargin{k}) || ~isfield(options, varargin{k}) || k == numel(varargin)
-    error('amplitude_sweep:options', 'options are name/value pairs: amplitudes, workers, serial');
-  end
-  options.(varargin{k}) = varargin{k+1};
-end
+spec = {
+  'amplitudes', 0.25:0.25:2, 'vector'
+  'workers',    [],          'whole number in [1, Inf) or empty'
+  'serial',     true,        'logical'
+};
+options = beamstep_options('amplitude_sweep', spec, varargin);
 run = @(a) focused_beam('amplitude', a, 'figure', '', 'progress', false, 'summary', false);
 [results, info] = beamstep_sweep(run, options.amplitudes, 'workers', options.workers);
 sweep.amplitudes = options.amplitudes;

@@ -17,18 +17,21 @@ function result = focused_beam(varargin)
 %     'summary'    print the summary lines (true)
 %   result is the record of BEAMSTEP_MARCH with the fields figure and
 %   seconds (the whole run) added.
+%   Names in any case; a bad option raises beamstep:focused_beam:badOption
+%   or bad<Option> (BEAMSTEP_OPTIONS).
 %
 %   The modules (with nonlinear_step) and march/ must be on the path;
 %   scripts/example.sh builds them and runs this example.
 %
 %   See also beamstep_march, beamstep_piston, beamstep_burst, plane_wave_burgers.
-options = struct('amplitude', 1, 'steps', 150, 'figure', 'focused_beam.png', 'progress', 'auto', 'summary', true);
-for k = 1:2:numel(varargin)
-  if ~ischar(varargin{k}) || ~isfield(options, varargin{k}) || k == numel(varargin)
-    error('focused_beam:options', 'options are name/value pairs: amplitude, steps, figure, progress');
-  end
-  options.(varargin{k}) = varargin{k+1};
-end
+spec = {
+  'amplitude', 1,                  'scalar'
+  'steps',     150,                'whole number in [1, Inf)'
+  'figure',    'focused_beam.png', 'text'
+  'progress',  'auto',             {true, false, 'auto'}
+  'summary',   true,               'logical'
+};
+options = beamstep_options('focused_beam', spec, varargin);
 started = tic;
 G = 5;
 K = 2*pi/(4*G);                 % focal gain G = omega a^2/(4 K d) at omega = 2 pi, d = 1

@@ -18,16 +18,18 @@ function result = plane_wave_burgers(varargin)
 %     'figure'     PNG file ('plane_wave_burgers.png'; '' draws nothing)
 %   result has the fields goldberg, sigmas, errors (one row per Gol'dberg
 %   number), seconds and figure.
+%   Names in any case; a bad option raises beamstep:plane_wave_burgers:badOption
+%   or bad<Option> (BEAMSTEP_OPTIONS).
 %
 %   See also beamstep_march, burgers_solution, focused_beam.
-options = struct('scheme', 'crank-nicolson', 'splitting', 'strang', 'samples', 256, ...
-                 'steps', 300, 'figure', 'plane_wave_burgers.png');
-for k = 1:2:numel(varargin)
-  if ~ischar(varargin{k}) || ~isfield(options, varargin{k}) || k == numel(varargin)
-    error('plane_wave_burgers:options', 'options are name/value pairs: scheme, splitting, samples, steps, figure');
-  end
-  options.(varargin{k}) = varargin{k+1};
-end
+spec = {
+  'scheme',    'crank-nicolson',         {'crank-nicolson', 'implicit'}
+  'splitting', 'strang',                 {'strang', 'lie'}
+  'samples',   256,                      'whole number in [4, Inf)'
+  'steps',     300,                      'whole number in [1, Inf)'
+  'figure',    'plane_wave_burgers.png', 'text'
+};
+options = beamstep_options('plane_wave_burgers', spec, varargin);
 started = tic;
 tau = (-options.samples/2:options.samples/2).' * (2*pi/options.samples);
 grid = beamstep_grid(tau, [0 1]);

@@ -18,16 +18,16 @@ function f = beamstep_burst(tau, period, cycles, rampCycles, start)
 %
 %   See also beamstep_gaussian, beamstep_piston, beamstep_harmonics.
 if ~(isscalar(period) && period > 0 && isfinite(period))
-  error('beamstep:beamstep_burst:badPeriod', 'period must be a positive, finite scalar');
+  error('beamstep:burst:badPeriod', 'period must be a positive, finite scalar');
 end
 if ~(isscalar(cycles) && cycles > 0 && isfinite(cycles))
-  error('beamstep:beamstep_burst:badCycles', 'cycles must be a positive, finite scalar');
+  error('beamstep:burst:badCycles', 'cycles must be a positive, finite scalar');
 end
 if ~(isscalar(rampCycles) && rampCycles > 0 && rampCycles <= cycles/2)
-  error('beamstep:beamstep_burst:badRamp', 'rampCycles must lie in (0, cycles/2]');
+  error('beamstep:burst:badRamp', 'rampCycles must lie in (0, cycles/2]');
 end
 if ~(isscalar(start) && isfinite(start))
-  error('beamstep:beamstep_burst:badStart', 'start must be a finite scalar');
+  error('beamstep:burst:badStart', 'start must be a finite scalar');
 end
 omega = 2*pi/period;
 len = cycles*period;

@@ -13,10 +13,8 @@ function p = beamstep_gaussian(grid, waveform, radius)
 %
 %   See also beamstep_piston, beamstep_source, beamstep_burst, beamstep_march,
 %   beamstep_sample_waveform.
-if ~(isscalar(radius) && isreal(radius) && radius > 0 && isfinite(radius))
-  error('beamstep:beamstep_gaussian:badRadius', 'radius must be a positive, finite scalar');
-end
-samples = beamstep_sample_waveform(grid.tau, waveform, 'beamstep:beamstep_gaussian:badWaveform');
+radius = beamstep_options('beamstep_gaussian', 'radius', radius, 'scalar in (0, Inf)');
+samples = beamstep_sample_waveform(grid.tau, waveform, 'beamstep:gaussian:badWaveform');
 p = samples * exp(-grid.r.^2/radius^2);
 p(:, end) = 0;
 end

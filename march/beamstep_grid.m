@@ -15,20 +15,20 @@ function grid = beamstep_grid(tau, r)
 %
 %   See also beamstep_march, beamstep_gaussian, beamstep_piston, beamstep_source.
 if ~isnumeric(tau) || ~isreal(tau) || ~isvector(tau) || numel(tau) < 3 || any(~isfinite(tau))
-  error('beamstep:beamstep_grid:badTimes', 'tau must be a real, finite vector of at least 3 times');
+  error('beamstep:grid:badTimes', 'tau must be a real, finite vector of at least 3 times');
 end
 if ~isnumeric(r) || ~isreal(r) || ~isvector(r) || numel(r) < 2 || any(~isfinite(r))
-  error('beamstep:beamstep_grid:badRadii', 'r must be a real, finite vector of at least 2 radii');
+  error('beamstep:grid:badRadii', 'r must be a real, finite vector of at least 2 radii');
 end
 tau = double(tau(:));
 r = double(r(:)).';
 dtau = (tau(end) - tau(1)) / (numel(tau) - 1);
 dr = (r(end) - r(1)) / (numel(r) - 1);
 if ~(dtau > 0) || max(abs(diff(tau) - dtau)) > 1e-9*dtau*numel(tau)
-  error('beamstep:beamstep_grid:badTimes', 'tau must be uniform and increasing');
+  error('beamstep:grid:badTimes', 'tau must be uniform and increasing');
 end
 if r(1) ~= 0 || ~(dr > 0) || max(abs(diff(r) - dr)) > 1e-9*dr*numel(r)
-  error('beamstep:beamstep_grid:badRadii', 'r must be uniform and increasing from r = 0');
+  error('beamstep:grid:badRadii', 'r must be uniform and increasing from r = 0');
 end
 grid = struct('tau', tau, 'r', r, 'dtau', dtau, 'dr', dr, ...
               'rows', int32(numel(tau)), 'cols', int32(numel(r)));

@@ -20,12 +20,12 @@ if nargin < 5 || isempty(window)
 end
 first = find(tau >= window(1) - dtau/2, 1);
 if isempty(first)
-  error('beamstep:beamstep_harmonics:shortWindow', 'the window starts after the last sample');
+  error('beamstep:harmonics:shortWindow', 'the window starts after the last sample');
 end
 perPeriod = period/dtau;
 periods = floor(((window(2) - tau(first)) + dtau/2)/period);
 if periods < 1
-  error('beamstep:beamstep_harmonics:shortWindow', 'the window holds no whole period');
+  error('beamstep:harmonics:shortWindow', 'the window holds no whole period');
 end
 M = round(periods*perPeriod);
 rows = first:first + M - 1;

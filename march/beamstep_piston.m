@@ -17,7 +17,9 @@ function [p, edge] = beamstep_piston(grid, waveform, radius, varargin)
 %              fires earlier by r^2/(4 K d), which focuses the beam at
 %              sigma = d in the fixed frame (g = 1) of the march; its linear
 %              focal gain is G = omega a^2/(4 K d) at angular frequency omega.
-%     'K'      the diffraction coefficient K of the march (needed with 'focus')
+%     'K'      the diffraction coefficient K > 0 of the march (needed with 'focus')
+%   Names in any case (BEAMSTEP_OPTIONS). Errors beamstep:piston:<what>:
+%   badOption, badEdge, badFocus, badK, badRadius, badWaveform.
 %   [p, edge] = BEAMSTEP_PISTON(...) also returns the profile s(r) (a row).
 %
 %   Example (20-cycle burst, piston of radius 1 focused at sigma = 1, G = 10):
@@ -26,24 +28,17 @@ function [p, edge] = beamstep_piston(grid, waveform, radius, varargin)
 %       wave = @(tau) beamstep_burst(tau, 1, 20, 3, 4);
 %       p = beamstep_piston(grid, wave, 1, 'focus', 1, 'K', K);
 %
-%   See also beamstep_gaussian, beamstep_source, beamstep_burst, beamstep_march.
-options = struct('edge', 4, 'focus', Inf, 'K', NaN);
-for k = 1:2:numel(varargin)
-  name = varargin{k};
-  if ~ischar(name) || ~isfield(options, name) || k == numel(varargin)
-    error('beamstep:beamstep_piston:badOption', 'options are name/value pairs: edge, focus, K');
-  end
-  options.(name) = varargin{k+1};
-end
-if ~(isscalar(radius) && isreal(radius) && radius > 0 && isfinite(radius))
-  error('beamstep:beamstep_piston:badRadius', 'radius must be a positive, finite scalar');
-end
-if ~(isscalar(options.edge) && options.edge >= 0 && isfinite(options.edge))
-  error('beamstep:beamstep_piston:badEdge', 'edge must be a non-negative number of radial cells');
-end
+%   See also beamstep_gaussian, beamstep_source, beamstep_burst, beamstep_march, beamstep_options.
+spec = {
+  'edge',  4,   'scalar in [0, Inf)'
+  'focus', Inf, 'scalar in (0, Inf]'
+  'K',     [],  'scalar in (0, Inf) or empty'
+};
+options = beamstep_options('beamstep_piston', spec, varargin);
+radius = beamstep_options('beamstep_piston', 'radius', radius, 'scalar in (0, Inf)');
 w = options.edge * grid.dr;
 if w/2 >= radius
-  error('beamstep:beamstep_piston:badEdge', 'the smoothed edge (%g cells) is wider than the piston', options.edge);
+  error('beamstep:piston:badEdge', 'the smoothed edge (%g cells) is wider than the piston', options.edge);
 end
 b = sqrt(radius^2 + 2*(w/pi)^2);
 edge = double(grid.r <= b);
@@ -53,14 +48,11 @@ if w > 0
 end
 focused = isfinite(options.focus);
 if focused
-  if ~(isscalar(options.focus) && options.focus > 0)
-    error('beamstep:beamstep_piston:badFocus', 'focus must be a positive distance');
-  end
-  if ~(isscalar(options.K) && options.K > 0 && isfinite(options.K))
-    error('beamstep:beamstep_piston:badK', 'a focused piston needs the positive diffraction coefficient K');
+  if isempty(options.K)
+    error('beamstep:piston:badK', 'beamstep_piston: a focused piston needs the diffraction coefficient ''K'' of the march');
   end
   if ~isa(waveform, 'function_handle')
-    error('beamstep:beamstep_piston:badWaveform', 'a focused piston needs the waveform as a function handle of time');
+    error('beamstep:piston:badWaveform', 'a focused piston needs the waveform as a function handle of time');
   end
   delay = grid.r.^2 / (4*options.K*options.focus);
   p = zeros(numel(grid.tau), numel(grid.r));
@@ -68,7 +60,7 @@ if focused
     p(:, k) = edge(k) * waveform(grid.tau + delay(k));
   end
 else
-  p = beamstep_sample_waveform(grid.tau, waveform, 'beamstep:beamstep_piston:badWaveform') * edge;
+  p = beamstep_sample_waveform(grid.tau, waveform, 'beamstep:piston:badWaveform') * edge;
 end
 p(:, end) = 0;
 end

@@ -20,7 +20,7 @@ else
   values = fun;
 end
 if ~isnumeric(values) || ~isreal(values) || ~isequal(size(values), [numel(grid.tau) numel(grid.r)])
-  error('beamstep:beamstep_source:badField', ...
+  error('beamstep:source:badField', ...
         'the source must be a real %d-by-%d array (rows: times, columns: radii)', numel(grid.tau), numel(grid.r));
 end
 p = full(double(values));

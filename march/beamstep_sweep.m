@@ -20,20 +20,20 @@ function [results, info] = beamstep_sweep(fun, values, varargin)
 %     'workers'  number of workers (default: the number of cores)
 %   info has the fields mode ('parfor', 'parcellfun' or 'serial'),
 %   workers, seconds and pids (the process id that ran each value).
+%   Names in any case (BEAMSTEP_OPTIONS). Errors beamstep:sweep:<what>:
+%   badOption, badMode, badWorkers, badFunction, noParallel.
 %
 %   Example:
 %       [r, info] = beamstep_sweep(@(a) max(a*sin(0:0.1:1)), [1 2 3]);
 %
-%   See also beamstep_march, parcellfun, parfor.
-options = struct('mode', 'auto', 'workers', []);
-for k = 1:2:numel(varargin)
-  if ~ischar(varargin{k}) || ~isfield(options, varargin{k}) || k == numel(varargin)
-    error('beamstep:beamstep_sweep:badOption', 'options are name/value pairs: mode, workers');
-  end
-  options.(varargin{k}) = varargin{k+1};
-end
+%   See also beamstep_march, beamstep_options, parcellfun, parfor.
+spec = {
+  'mode',    'auto', {'auto', 'parallel', 'serial'}
+  'workers', [],     'whole number in [1, Inf) or empty'
+};
+options = beamstep_options('beamstep_sweep', spec, varargin);
 if ~isa(fun, 'function_handle')
-  error('beamstep:beamstep_sweep:badFunction', 'fun must be a function handle');
+  error('beamstep:sweep:badFunction', 'fun must be a function handle');
 end
 if ~iscell(values)
   values = num2cell(values);
@@ -53,7 +53,7 @@ if ~strcmp(options.mode, 'serial')
   elseif ~inOctave && license('test', 'Distrib_Computing_Toolbox') && exist('gcp', 'file')
     mode = 'parfor';
   elseif strcmp(options.mode, 'parallel')
-    error('beamstep:beamstep_sweep:noParallel', ['neither parcellfun (Octave: pkg install octave-parallel, ' ...
+    error('beamstep:sweep:noParallel', ['neither parcellfun (Octave: pkg install octave-parallel, ' ...
           'Debian octave-parallel) nor parfor (MATLAB Parallel Computing Toolbox) is available']);
   end
 end

@@ -35,18 +35,18 @@ function args = beamstep_mex_arguments(compiler, platform, root, outputFolder, n
 
     if ~isstruct(compiler) || ~isscalar(compiler) || ~isfield(compiler, 'Manufacturer') ...
             || ~isfield(compiler, 'Version') || ~ischar(compiler.Manufacturer) || ~ischar(compiler.Version)
-        error('beamstep:beamstep_mex_arguments:badCompiler', ...
+        error('beamstep:mex_arguments:badCompiler', ...
               'compiler must be a struct with the char fields Manufacturer and Version.');
     end
     platforms = {'linux', 'mac', 'windows'};
     if ~ischar(platform) || ~any(strcmp(platform, platforms))
-        error('beamstep:beamstep_mex_arguments:badPlatform', 'platform must be ''linux'', ''mac'' or ''windows''.');
+        error('beamstep:mex_arguments:badPlatform', 'platform must be ''linux'', ''mac'' or ''windows''.');
     end
     if ~ischar(root) || ~ischar(outputFolder) || ~ischar(name) || isempty(name)
-        error('beamstep:beamstep_mex_arguments:badFolder', 'root, outputFolder and name must be character vectors.');
+        error('beamstep:mex_arguments:badFolder', 'root, outputFolder and name must be character vectors.');
     end
     if ~iscellstr(sources) || isempty(sources)
-        error('beamstep:beamstep_mex_arguments:badSources', 'sources must be a non-empty cell array of file names.');
+        error('beamstep:mex_arguments:badSources', 'sources must be a non-empty cell array of file names.');
     end
 
     args = {'-R2017b', '-outdir', outputFolder, '-output', name, ['-I' root]};

@@ -229,7 +229,7 @@ function result = runModule(name, form, c)
             parameters = num2cell(c.parameters(:)');
             result = feval(name, reshape(c.field, c.rowCount, c.colCount), parameters{:});
         otherwise
-            error('beamstep:beamstep_selftest:unknownForm', 'unknown calling form %s', form);
+            error('beamstep:selftest:unknownForm', 'unknown calling form %s', form);
     end
 end
 

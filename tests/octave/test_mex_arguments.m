@@ -63,6 +63,6 @@ calls = {
 };
 for k = 1:size(calls, 1)
     id = beamstep_error_id(calls{k, 2});
-    expected = ['beamstep:beamstep_mex_arguments:' calls{k, 1}];
+    expected = ['beamstep:mex_arguments:' calls{k, 1}];
     assert(strcmp(id, expected), 'beamstep:test:identifier', sprintf('expected %s, got "%s"', expected, id));
 end

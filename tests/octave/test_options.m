@@ -1,7 +1,9 @@
 % beamstep_options and the functions that take name/value options through
 % it: each kind admits its values (converted as documented) and refuses the
 % rest with beamstep:<fn>:bad<Option>, a message that names the option and
-% shows the value; names match in any case and never by abbreviation.
+% shows the value; names match in any case and never by abbreviation; every
+% identifier raised by march/, matlab/ and the examples is
+% beamstep:<fn>:<reason> of its own file.
 root = fileparts(fileparts(fileparts(which('beamstep_run_tests'))));
 addpath(fullfile(root, 'march'), fullfile(root, 'examples'));
 spec = {
@@ -191,6 +193,21 @@ calls = {
     @() beamstep_march(source, medium, grid, 'fieldsAt', 2),          'march:badRecord',     {'''fieldsAt''', 'not 2'}
     @() beamstep_march(source, medium, grid, 'ste', 3),               'march:badOption',     {'''ste''', 'distance, steps, frame'}
     @() beamstep_march(source, medium, grid, 'steps'),                'march:badOption',     {'''steps'' has no value'}
+    @() beamstep_piston(grid, wave, 1, 'edge', -1),                   'piston:badEdge',      {'''edge''', '-1'}
+    @() beamstep_piston(grid, wave, 1, 'Focus', 0),                   'piston:badFocus',     {'''focus''', 'not 0'}
+    @() beamstep_piston(grid, wave, 1, 'focus', 1, 'K', 'x'),         'piston:badK',         {'''K''', '''x'''}
+    @() beamstep_piston(grid, wave, 1, 'foc', 1),                     'piston:badOption',    {'''foc''', 'edge, focus, K'}
+    @() beamstep_sweep(@(a) a, 1:2, 'mode', 'fast'),                  'sweep:badMode',       {'''mode''', '''fast'''}
+    @() beamstep_sweep(@(a) a, 1:2, 'Workers', 0),                    'sweep:badWorkers',    {'''workers''', 'not 0'}
+    @() beamstep_sweep(@(a) a, 1:2, 'work', 2),                       'sweep:badOption',     {'''work''', 'mode, workers'}
+    @() focused_beam('amplitude', 'x'),                               'focused_beam:badAmplitude', {'''amplitude''', '''x'''}
+    @() focused_beam('Steps', 1.5),                                   'focused_beam:badSteps',     {'''steps''', '1.5'}
+    @() focused_beam('figures', ''),                                  'focused_beam:badOption',    {'''figures'''}
+    @() amplitude_sweep('serial', 2),                                 'amplitude_sweep:badSerial', {'''serial''', 'not 2'}
+    @() amplitude_sweep('amplitudes', 'ab'),                          'amplitude_sweep:badAmplitudes', {'''amplitudes''', '''ab'''}
+    @() plane_wave_burgers('samples', 2.5),                           'plane_wave_burgers:badSamples', {'''samples''', '2.5'}
+    @() plane_wave_burgers('Splitting', 'yoshida'),                   'plane_wave_burgers:badSplitting', {'''splitting''', '''yoshida'''}
+    @() plane_wave_burgers('sample', 64),                             'plane_wave_burgers:badOption', {'''sample'''}
 };
 for k = 1:size(calls, 1)
     expected = ['beamstep:' calls{k, 2}];
@@ -209,3 +226,36 @@ assert(beamstep_same_bits(shouted.field, linear.field) && ~isequal(linear.field,
 counted = beamstep_march(source, medium, grid, 'steps', 2, 'period', 1, 'harmonics', int32(2), 'progress', false);
 plain = beamstep_march(source, medium, grid, 'steps', 2, 'period', 1, 'harmonics', 2, 'progress', false);
 assert(isequal(counted.harmonics, plain.harmonics) && size(plain.harmonics, 1) == 2, 'beamstep:test:value', 'a count of class int32');
+inLowerCase = beamstep_piston(grid, wave, 1, 'edge', 2, 'focus', 1, 'K', pi);
+inOtherCases = beamstep_piston(grid, wave, 1, 'EDGE', 2, 'Focus', 1, 'k', pi);
+assert(beamstep_same_bits(inOtherCases, inLowerCase), 'beamstep:test:bits', 'beamstep_piston');
+[results, info] = beamstep_sweep(@(a) a^2, [2 3], 'MODE', 'Serial', 'Workers', 1);
+assert(isequal(results, {4, 9}) && strcmp(info.mode, 'serial') && info.workers == 1, 'beamstep:test:value', 'beamstep_sweep');
+[~, burgers] = beamstep_evalc_output('plane_wave_burgers(''SAMPLES'', 32, ''Steps'', 30, ''FIGURE'', '''', ''scheme'', ''IMPLICIT'')');
+[~, reference] = beamstep_evalc_output('plane_wave_burgers(''samples'', 32, ''steps'', 30, ''figure'', '''', ''scheme'', ''implicit'')');
+assert(isequal(burgers.errors, reference.errors) && all(burgers.errors(:) > 0), 'beamstep:test:value', 'plane_wave_burgers');
+
+%% every identifier raised in march/, matlab/ and the examples is beamstep:<fn>:<reason> of its file
+% examples/beam_march.m keeps its own parser until it calls beamstep_march.
+notYet = {'beam_march.m'};
+folders = {'march', 'matlab', 'examples'};
+checked = 0;
+for f = 1:numel(folders)
+    listing = dir(fullfile(root, folders{f}, '*.m'));
+    for i = 1:numel(listing)
+        if any(strcmp(listing(i).name, notYet))
+            continue;
+        end
+        [~, name] = fileparts(listing(i).name);
+        fn = regexprep(name, '^beamstep_', '');
+        text = fileread(fullfile(root, folders{f}, listing(i).name));
+        ids = regexp(text, '(?:error|warning)\(\s*''([^'']*:[^'']*)''', 'tokens');
+        for j = 1:numel(ids)
+            id = ids{j}{1};
+            assert(~isempty(regexp(id, ['^beamstep:' fn ':[a-z][A-Za-z]*$'], 'once')), 'beamstep:test:identifier', ...
+                   sprintf('%s/%s raises %s, not beamstep:%s:<reason>', folders{f}, listing(i).name, id, fn));
+            checked = checked + 1;
+        end
+    end
+end
+assert(checked >= 60, 'beamstep:test:identifier', sprintf('only %d identifiers found', checked));
