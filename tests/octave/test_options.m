@@ -249,7 +249,11 @@ for f = 1:numel(folders)
         [~, name] = fileparts(listing(i).name);
         fn = regexprep(name, '^beamstep_', '');
         text = fileread(fullfile(root, folders{f}, listing(i).name));
-        ids = regexp(text, '(?:error|warning)\(\s*''([^'']*:[^'']*)''', 'tokens');
+        code = regexprep(text, '(^|\n)\s*%[^\n]*', '$1');
+        % What error and warning raise, and any identifier handed on (to a
+        % shared helper that raises it for its caller).
+        ids = [regexp(code, '(?:error|warning)\(\s*''([^'']*:[^'']*)''', 'tokens'), ...
+               regexp(code, '''(beamstep:[A-Za-z_]+:[A-Za-z]+)''', 'tokens')];
         for j = 1:numel(ids)
             id = ids{j}{1};
             assert(~isempty(regexp(id, ['^beamstep:' fn ':[a-z][A-Za-z]*$'], 'once')), 'beamstep:test:identifier', ...
