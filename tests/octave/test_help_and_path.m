@@ -21,6 +21,18 @@ for m = 1:4
     assert(contains_text(text, 'p(1) = p(1);'), 'beamstep:test:help', [modules{m} ': idiom']);
 end
 
+%% every module's help points to help beamstep_in_place, which is on the path with the modules and says what it asks of a caller
+for m = 1:4
+    text = evalc(['help ' modules{m}]);
+    assert(contains_text(text, 'help beamstep_in_place'), 'beamstep:test:help', [modules{m} ': no pointer to beamstep_in_place']);
+end
+assert(exist('beamstep_in_place', 'file') == 2, 'beamstep:test:path', 'beamstep_in_place is not on the path with the modules');
+text = evalc('help beamstep_in_place');
+parts = {'p(1) = p(1);', 'snaps(:, :, n) = p;', 'fieldNotStored', 'p = full(p); p(1) = p(1);', 'shapeMismatch'};
+for k = 1:numel(parts)
+    assert(contains_text(text, parts{k}), 'beamstep:test:help', ['help beamstep_in_place: no word of ' parts{k}]);
+end
+
 %% the module, not the help file beside it, runs
 for m = 1:4
     [folder, ~, extension] = fileparts(which(modules{m}));
