@@ -14,6 +14,7 @@
 %   beamstep_burst              - A tone burst with no zero-frequency content.
 %   beamstep_gaussian           - Source field of a Gaussian beam: waveform(tau) * exp(-r^2/radius^2).
 %   beamstep_piston             - Source field of a uniform piston, its edge smoothed, optionally focused.
+%   beamstep_pulse              - A Gaussian-modulated tone burst in sine phase.
 %   beamstep_sample_waveform    - A source waveform at the grid's times, as a column.
 %   beamstep_source             - Source field given by the user, as a function or as samples.
 %
@@ -22,4 +23,5 @@
 %   beamstep_spreading_mean     - Mean of 1/(1+sigma) over a sub-step: the spreading frame's nonlinear factor.
 %   fubini_solution             - Lossless plane wave before the shock: p = sin(tau + N*sigma*p).
 %   burgers_solution            - Exact plane wave with quadratic nonlinearity and thermoviscous absorption.
+%   gaussian_beam_solution      - Exact field of a pulsed Gaussian beam with diffraction and absorption.
 %   second_harmonic_quasilinear - On-axis second harmonic of a Gaussian beam, to first order in N.

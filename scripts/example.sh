@@ -23,7 +23,7 @@ cmake --build "$build" -j "$BEAMSTEP_JOBS"
 
 log "running examples/beam_march.m ($scheme, $splitting splitting)"
 octave-cli --quiet --no-window-system --norc --no-history --eval \
-  "addpath('$build/octave', '$BEAMSTEP_ROOT/examples'); beam_march('scheme', '$scheme', 'splitting', '$splitting', 'figure', '$figure');"
+  "addpath('$build/octave', '$BEAMSTEP_ROOT/march', '$BEAMSTEP_ROOT/examples'); beam_march('scheme', '$scheme', 'splitting', '$splitting', 'figure', '$figure');"
 
 focused="$build/focused_beam.png"
 burgers="$build/plane_wave_burgers.png"

@@ -7,15 +7,15 @@ function grid_guide(file)
 %     1. a plane wave through its shock (Burgers, Gol'dberg number 10,
 %        sigma = 1.5; BURGERS_SOLUTION): dtau, then the sigma-step;
 %     2. a pulsed Gaussian beam with absorption (the spreading frame,
-%        sigma = 1; GAUSSIAN_BEAM_ANALYTIC of examples/): dr, the outer
+%        sigma = 1; GAUSSIAN_BEAM_SOLUTION): dr, the outer
 %        radius, the sigma-step;
 %     3. the gain of a focused piston (G = 5) on axis at z/d = 0.75 ... 1.5
 %        (the paraxial integral of its smoothed profile): dr, dtau, the
 %        sigma-step;
 %     4. what a too-coarse grid looks like: one case for each warning rule.
-%   Needs the modules, march/ and examples/ on the path; about a minute.
+%   Needs the modules and march/ on the path; about a minute.
 %
-%   See also beamstep_march, burgers_solution, gaussian_beam_analytic.
+%   See also beamstep_march, burgers_solution, gaussian_beam_solution.
 if nargin < 1
   file = fullfile(fileparts(mfilename('fullpath')), '..', 'docs', 'grid_guide_tables.md');
 end
@@ -140,15 +140,16 @@ end
 
 function [err, warned] = beam_error(dr, outer, steps, pair)
 % Pulsed Gaussian beam of examples/beam_march.m in the spreading frame.
-beam = struct('radius', 1, 'K', pi, 'delta', 0.01, 'centre', 5, 'period', 1, 'width', 1);
+beam = struct('radius', 1, 'K', pi, 'delta', 0.01);
+waveform = @(t) beamstep_pulse(t, 1, 5, 1);
 tau = (0:round(12*40)).' / 40;
 grid = beamstep_grid(tau, (0:round(outer/dr)) * dr);
-source = beamstep_gaussian(grid, tone_burst(tau, beam), 1);
+source = beamstep_gaussian(grid, waveform, beam.radius);
 source([1 end], :) = 0;
 medium = struct('K', beam.K, 'delta', beam.delta, 'N', 0);
 result = beamstep_march(source, medium, grid, 'distance', 1, 'steps', steps, 'frame', 'spreading', ...
                         'scheme', pair{1}, 'splitting', pair{2}, 'progress', false);
-exact = gaussian_beam_analytic(tau, 0, result.sigma, beam);
+exact = gaussian_beam_solution(tau, 0, result.sigma, waveform, beam.radius, beam.K, beam.delta);
 err = max(abs(result.field(:, 1) - exact)) / max(abs(exact));
 warned = warned_text(result);
 end

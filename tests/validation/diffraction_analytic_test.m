@@ -20,11 +20,11 @@ onAxis = zeros(size(modules, 1), numel(levels));
 offAxis = zeros(size(modules, 1), numel(levels));
 for j = 1:numel(levels)
   refine = 2^levels(j);
-  grid = beam_grid(1/(10*refine), 0.2/refine, 12, 10);
+  grid = beamstep_grid((0:120*refine).'*(1/(10*refine)), (0:50*refine)*(0.2/refine));
   columns = [1, round(offAxisRadius/grid.dr) + 1];
-  analytic = gaussian_beam_analytic(grid.tau, grid.r(columns), 1, beam);
+  analytic = gaussian_beam_solution(grid.tau, grid.r(columns), 1, beam.waveform, beam.radius, beam.K, beam.delta);
   for m = 1:size(modules, 1)
-    p = march_beam(source_field(beam, grid), grid, beam, 1, 10*refine, modules{m, 1}, [], 'lie');
+    p = march_beam(beamstep_gaussian(grid, beam.waveform, beam.radius), grid, beam, 1, 10*refine, modules{m, 1}, [], 'lie');
     onAxis(m, j) = max(abs(p(:, 1) - analytic(:, 1))) / max(abs(analytic(:, 1)));
     offAxis(m, j) = max(abs(p(:, columns(2)) - analytic(:, 2))) / max(abs(analytic(:, 2)));
   end

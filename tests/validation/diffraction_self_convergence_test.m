@@ -10,7 +10,7 @@ function diffraction_self_convergence_test()
 %   sum weighs low frequencies by 1/omega) and Crank-Nicolson, which damps
 %   no stiff component, shows its order only at much smaller steps.
 beam = validation_beam(0);
-grid = beam_grid(1/20, 0.2, 12, 10);
+grid = beamstep_grid((0:240).'*(1/20), (0:50)*0.2);
 pulse = abs(grid.tau - beam.centre) <= 3*beam.width;
 steps = 20 * 2.^(0:3);
 fprintf('diffraction self-convergence: %d x %d field, steps %s\n', grid.rows, grid.cols, mat2str(steps));
@@ -19,7 +19,7 @@ for m = 1:size(modules, 1)
   [diffract, order] = modules{m, :};
   fields = cell(size(steps));
   for j = 1:numel(steps)
-    fields{j} = march_beam(source_field(beam, grid), grid, beam, 1, steps(j), diffract, [], 'lie');
+    fields{j} = march_beam(beamstep_gaussian(grid, beam.waveform, beam.radius), grid, beam, 1, steps(j), diffract, [], 'lie');
   end
   differences = zeros(1, numel(steps) - 1);
   for j = 1:numel(differences)

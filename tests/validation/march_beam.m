@@ -1,27 +1,23 @@
 function p = march_beam(p, grid, beam, distance, steps, diffract, absorb, splitting)
-%MARCH_BEAM  March the field from sigma = 0 to distance in equal steps.
+%MARCH_BEAM  March the beam from sigma = 0 to distance with BEAMSTEP_MARCH, by its modules.
 %   p = MARCH_BEAM(p, grid, beam, distance, steps, diffract, absorb, splitting)
-%   diffract: @Orberok, @Orbetane or [] (no diffraction); absorb: @Mullrok,
-%   @Mullotane or [] (no absorption); splitting: 'lie' (diffraction, then
-%   absorption over the whole step) or 'strang' (half an absorption step on
-%   either side of the diffraction step).
-p(1) = p(1);  % the modules write in place: never into the caller's copy
-ds = distance/steps;
-coefficient = 4*beam.K*grid.dtau;
-for n = 0:steps-1
-  position = n*ds;
-  if strcmp(splitting, 'strang') && ~isempty(absorb)
-    absorb(grid.rows, grid.cols, beam.delta, grid.dtau, ds/2, p);
-  end
-  if ~isempty(diffract)
-    diffract(grid.rows, grid.cols, position, ds, coefficient, grid.dr, p);
-  end
-  if ~isempty(absorb)
-    if strcmp(splitting, 'strang')
-      absorb(grid.rows, grid.cols, beam.delta, grid.dtau, ds/2, p);
-    else
-      absorb(grid.rows, grid.cols, beam.delta, grid.dtau, ds, p);
-    end
-  end
+%   marches in the spreading frame (g = (1+sigma)^-2, the modules' own
+%   geometry) without nonlinearity. diffract: @Orberok, @Orbetane or []
+%   (no diffraction); absorb: @Mullrok, @Mullotane or [] (no absorption);
+%   the modules given name the scheme ('implicit' or 'crank-nicolson').
+%   splitting: 'lie' or 'strang', as BEAMSTEP_SPLITTING gives them.
+given = {diffract, absorb};
+given = given(~cellfun(@isempty, given));
+names = regexprep(cellfun(@func2str, given, 'UniformOutput', false), '^@', '');
+if all(ismember(names, {'Orbetane', 'Mullotane'}))
+  scheme = 'crank-nicolson';
+elseif all(ismember(names, {'Orberok', 'Mullrok'}))
+  scheme = 'implicit';
+else
+  error('beamstep:validation', 'the modules %s are not of one scheme', strjoin(names, ' and '));
 end
+medium = struct('K', beam.K*~isempty(diffract), 'delta', beam.delta*~isempty(absorb), 'N', 0);
+result = beamstep_march(p, medium, grid, 'frame', 'spreading', 'scheme', scheme, 'splitting', splitting, ...
+                        'distance', distance, 'steps', steps, 'progress', false);
+p = result.field;
 end

@@ -103,16 +103,20 @@ for k = 1:size(kinds, 1)
 end
 fprintf('  the source kept its bits; %d converted kinds gave the bits of a plain matrix\n', size(kinds, 1));
 
-% Without nonlinearity the march is the plain loop of module calls (march_beam
-% of these tests, position = sigma at the step's start): the spreading frame
-% gives its bits; the fixed frame those of position = -step/2 (g = 1).
+% Without nonlinearity the march is the plain loop of module calls: the
+% spreading frame gives the bits of position = sigma at the step's start;
+% the fixed frame those of position = -step/2 (g = 1).
 linear = struct('K', pi, 'delta', 0.005, 'N', 0);
 spreading = beamstep_march(source, linear, grid, 'frame', 'spreading', 'distance', 1, 'steps', 8, quiet{:});
-loop = march_beam(source, grid, linear, 1, 8, @Orbetane, @Mullotane, 'strang');
 fixed = beamstep_march(source, linear, grid, 'frame', 'fixed', 'distance', 1, 'steps', 8, quiet{:});
+loop = source;
+loop(1) = loop(1);
 byHand = source;
 byHand(1) = byHand(1);
 for n = 1:8
+  Mullotane(grid.rows, grid.cols, linear.delta, grid.dtau, 1/16, loop);
+  Orbetane(grid.rows, grid.cols, (n - 1)/8, 1/8, 4*linear.K*grid.dtau, grid.dr, loop);
+  Mullotane(grid.rows, grid.cols, linear.delta, grid.dtau, 1/16, loop);
   Mullotane(grid.rows, grid.cols, linear.delta, grid.dtau, 1/16, byHand);
   Orbetane(grid.rows, grid.cols, -1/16, 1/8, 4*linear.K*grid.dtau, grid.dr, byHand);
   Mullotane(grid.rows, grid.cols, linear.delta, grid.dtau, 1/16, byHand);

@@ -2,8 +2,9 @@ function nonlinear_beam_test()
 %NONLINEAR_BEAM_TEST  Diffraction with weak nonlinearity: the quasi-linear second harmonic on axis.
 %   A Gaussian beam, source exp(-r^2) sin(tau) under a long flat-topped
 %   burst (NONLINEAR_BURST: ramps of width 8, flat over 5 periods), is
-%   marched by Strang splitting (nonlinear_step over half a step, Orbetane,
-%   nonlinear_step over half a step; NONLINEAR_BEAM_MARCH) through
+%   marched by BEAMSTEP_MARCH with Strang splitting (nonlinear_step over
+%   half a step, Orbetane, nonlinear_step over half a step;
+%   NONLINEAR_BEAM_MARCH) through
 %       dp/dsigma = K g(sigma) Lap_r int p dtau' + N_frame(sigma) p dp/dtau
 %   with K = 1 in both frames: fixed (g = 1, N_frame = N) to sigma = 0.25
 %   and 0.5 (s = 4 K sigma = 1 and 2), spreading (g = (1+sigma)^-2,
@@ -37,7 +38,6 @@ function nonlinear_beam_test()
 %   physical field). A nonlinear coefficient wrong in one frame, a wrong
 %   map of amplitude or of time, shows here even if the formula above
 %   shared the mistake.
-step = nonlinear_module();
 K = 1;
 ramp = 8;
 rise = 48;                         % erf(-6): the burst is 1e-17 at the window start
@@ -55,12 +55,12 @@ for c = 1:size(cases, 1)
   [frame, distances, steps] = cases{c, :};
   measured = zeros(numel(levels), numel(distances));
   for j = 1:numel(levels)
-    grid = beam_grid(2*pi/(32*levels(j)), 0.1/levels(j), window, 8);
+    [dtau, dr] = deal(2*pi/(32*levels(j)), 0.1/levels(j));
+    grid = beamstep_grid((0:round(window/dtau)).' * dtau, (0:round(8/dr)) * dr);
     source = sin(grid.tau) .* nonlinear_burst(grid.tau, rise, fall, ramp);
-    p = source * exp(-grid.r.^2);
+    p = beamstep_gaussian(grid, source, 1);
     p([1 end], :) = 0;
-    p(:, end) = 0;
-    onAxis = nonlinear_beam_march(p, grid, K, N, distances, steps*levels(j), frame, step);
+    onAxis = nonlinear_beam_march(p, grid, K, N, distances, steps*levels(j), frame);
     measured(j, :) = harmonic(onAxis, grid, flatStart, periods, 2);
     if j == numel(levels)
       zeta = distances;
@@ -91,19 +91,19 @@ fprintf('one physical beam in both frames: K = %g, N = %g, sigma = %g\n', K, N, 
 fixed = cell(size(levels));
 spreading = cell(size(levels));
 for j = 1:numel(levels)
-  grid = beam_grid(2*pi/(32*levels(j)), 0.1/levels(j), window, 8);
+  [dtau, dr] = deal(2*pi/(32*levels(j)), 0.1/levels(j));
+  grid = beamstep_grid((0:round(window/dtau)).' * dtau, (0:round(8/dr)) * dr);
   burst = @(t) sin(t) .* nonlinear_burst(t, rise, fall, ramp);
-  p = burst(grid.tau) * exp(-grid.r.^2);
+  p = beamstep_gaussian(grid, burst, 1);
   % The spreading frame's field at sigma = 0 and time theta is the physical
   % field at the time theta + x^2/(4K).
   [x, theta] = meshgrid(grid.r, grid.tau);
   q = burst(theta + x.^2/(4*K)) .* exp(-x.^2);
   p([1 end], :) = 0;
-  p(:, end) = 0;
   q([1 end], :) = 0;
   q(:, end) = 0;
-  fixed{j} = nonlinear_beam_march(p, grid, K, N, distance, steps*levels(j), 'fixed', step);
-  spreading{j} = nonlinear_beam_march(q, grid, K, N, distance, steps*levels(j), 'spreading', step) / (1 + distance);
+  fixed{j} = nonlinear_beam_march(p, grid, K, N, distance, steps*levels(j), 'fixed');
+  spreading{j} = nonlinear_beam_march(q, grid, K, N, distance, steps*levels(j), 'spreading') / (1 + distance);
 end
 scale = max(abs(fixed{end}));
 fixedError = max(abs(fixed{1} - fixed{2}(1:2:end))) / 3;

@@ -7,10 +7,12 @@ function nonlinear_burgers_test()
 %   integral: the series has lost its digits there). Window tau in
 %   [-pi, pi], where the solution is zero at every sigma (odd, 2 pi
 %   periodic): the rows that the modules hold are exact.
-%   Two marches: Strang (Mullotane over half a step, nonlinear_step over
-%   a step, Mullotane over half a step) and Lie (nonlinear_step, then
-%   Mullrok over the step). Every step satisfies dsigma <= 0.41 dtau, so
-%   with max|p| <= 1 the module takes exactly one sub-step (its Courant
+%   Two marches of BEAMSTEP_MARCH (NONLINEAR_PLANE_MARCH): Strang with
+%   Crank-Nicolson (Mullotane over half a step, nonlinear_step over two
+%   halves, Mullotane over half a step) and Lie with backward Euler
+%   (nonlinear_step, then Mullrok over the step). Every step satisfies
+%   dsigma <= 0.41 dtau, so with max|p| <= 1 the module takes exactly one
+%   sub-step in each of its calls (its Courant
 %   number 0.5 needs 2 max|p| dsigma/dtau <= 1) and the march is one
 %   scheme in sigma: the module's two-stage step and Crank-Nicolson are of
 %   second order, so Strang is; backward Euler and Lie are of first order.
@@ -34,7 +36,6 @@ function nonlinear_burgers_test()
 %   Under valgrind (the memcheck stage) the same checks run on an eighth of
 %   the module calls: sigma = 1 and 1.5, order on 128 intervals with steps
 %   1/100 ... 1/400, the exact comparison on 256 and 512 intervals.
-step = nonlinear_module();
 N = 1;
 goldbergs = [10 100];
 distances = [1 1.5 3];
@@ -70,7 +71,7 @@ for g = goldbergs
     [splitting, order] = marches{m, :};
     results = cell(size(perUnit));
     for j = 1:numel(perUnit)
-      results{j} = nonlinear_plane_march(source, dtau, N, delta, perUnit(j), distances, splitting, step);
+      results{j} = nonlinear_plane_march(source, tau, N, delta, perUnit(j), distances, splitting);
     end
     for k = 1:numel(distances)
       differences = zeros(1, numel(perUnit) - 1);
@@ -100,7 +101,7 @@ for g = goldbergs
       source = sin(tau);
       source([1 end]) = 0;
       perUnit = 2 * ceil(1.25 / dtau);
-      results{j} = nonlinear_plane_march(source, dtau, N, delta, perUnit, distances, splitting, step);
+      results{j} = nonlinear_plane_march(source, tau, N, delta, perUnit, distances, splitting);
       for k = 1:numel(distances)
         errors(j, k) = l1_norm(results{j}(:, k) - burgers_solution(tau, distances(k), N, delta), dtau);
       end

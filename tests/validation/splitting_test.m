@@ -21,9 +21,9 @@ function splitting_test()
 %   with Strang splitting must converge at about order 2, backward Euler
 %   with Lie splitting at about order 1.
 beam = validation_beam(0.01);
-grid = beam_grid(1/40, 0.1, 12, 10);
+grid = beamstep_grid((0:480).'*(1/40), (0:100)*0.1);
 pulse = grid.tau <= beam.centre + 4*beam.width;
-source = source_field(beam, grid);
+source = beamstep_gaussian(grid, beam.waveform, beam.radius);
 scale = max(abs(source(:, 1)));
 steps = 40;
 fprintf('splitting error: %d x %d field, %d steps to sigma = 1, delta = %g\n', grid.rows, grid.cols, steps, beam.delta);
@@ -46,11 +46,11 @@ combined = {'strang', @Orbetane, @Mullotane, 2; 'lie', @Orberok, @Mullrok, 1};
 errors = zeros(size(combined, 1), numel(levels));
 for j = 1:numel(levels)
   refine = 2^levels(j);
-  grid = beam_grid(1/(10*refine), 0.2/refine, 12, 10);
-  analytic = gaussian_beam_analytic(grid.tau, 0, 1, beam);
+  grid = beamstep_grid((0:120*refine).'*(1/(10*refine)), (0:50*refine)*(0.2/refine));
+  analytic = gaussian_beam_solution(grid.tau, 0, 1, beam.waveform, beam.radius, beam.K, beam.delta);
   for c = 1:size(combined, 1)
     [splitting, diffract, absorb] = combined{c, 1:3};
-    p = march_beam(source_field(beam, grid), grid, beam, 1, 10*refine, diffract, absorb, splitting);
+    p = march_beam(beamstep_gaussian(grid, beam.waveform, beam.radius), grid, beam, 1, 10*refine, diffract, absorb, splitting);
     errors(c, j) = max(abs(p(:, 1) - analytic)) / max(abs(analytic));
   end
 end

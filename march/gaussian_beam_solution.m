@@ -1,0 +1,51 @@
+function p = gaussian_beam_solution(tau, r, sigma, waveform, radius, K, delta)
+%GAUSSIAN_BEAM_SOLUTION  Exact field of a pulsed Gaussian beam with diffraction and absorption.
+%   p = GAUSSIAN_BEAM_SOLUTION(tau, r, sigma, waveform, radius, K, delta)
+%   returns p(tau, r, sigma) on the uniform times tau (a column, from the
+%   start of the window) and the radii r (a row), one column per radius,
+%   for the source p(tau, r, 0) = waveform(tau) exp(-r^2/radius^2) of
+%       dp/dsigma = K (1+sigma)^-2 Lap_r int_0^tau p dtau' + delta d2p/dtau2,
+%   the spreading frame of BEAMSTEP_MARCH without nonlinearity (Lap_r the
+%   axisymmetric Laplacian; delta = 0 for diffraction alone). waveform is a
+%   function handle of a column of times or a column of samples, one per
+%   time (as for BEAMSTEP_GAUSSIAN).
+%
+%   With zeta = sigma/(1+sigma), D = -i K/omega (time dependence
+%   exp(i omega tau)) and q = radius^2 + 4 D zeta, each frequency component
+%   of the source is multiplied by
+%       (radius^2/q) exp(-r^2/q) exp(-delta omega^2 sigma).
+%   The waveform is computed by FFT over the window zero-padded to at least
+%   eight times its length, so that the exponential tail that diffraction
+%   leaves behind the pulse does not wrap round into the window; the source
+%   waveform must be (nearly) zero at the window's ends.
+%
+%   Example (the beam of examples/beam_march.m on axis at sigma = 1):
+%       tau = (0:960)'/80;
+%       p = gaussian_beam_solution(tau, 0, 1, @(t) beamstep_pulse(t, 1, 5, 1), 1, pi, 0.01);
+%
+%   See also beamstep_march, beamstep_gaussian, beamstep_pulse, burgers_solution.
+tau = tau(:);
+r = r(:).';
+count = numel(tau);
+dtau = tau(2) - tau(1);
+padded = 2^nextpow2(8*count);
+source = zeros(padded, 1);
+source(1:count) = beamstep_sample_waveform(tau, waveform, 'beamstep:gaussian_beam_solution:badWaveform');
+spectrum = fft(source);
+
+omega = 2*pi/(padded*dtau) * [0:padded/2-1, -padded/2:-1].';
+a2 = radius^2;
+zeta = sigma/(1 + sigma);
+transfer = zeros(padded, numel(r));
+if zeta == 0
+  transfer = repmat(exp(-r.^2/a2), padded, 1);
+else
+  % omega = 0 spreads without bound and leaves nothing on any finite radius.
+  nonzero = omega ~= 0;
+  q = a2 - 4i*K*zeta./omega(nonzero);
+  transfer(nonzero, :) = (a2./q) .* exp(-(1./q) * r.^2);
+end
+transfer = transfer .* exp(-delta*sigma*omega.^2);
+p = real(ifft(spectrum .* transfer));
+p = p(1:count, :);
+end
