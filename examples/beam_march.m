@@ -19,6 +19,8 @@ function result = beam_march(varargin)
 %     'steps'     number of marching steps to sigma = distance (100)
 %     'distance'  where the march ends (1)
 %     'figure'    PNG file to write ('beam_march.png'; '' draws nothing)
+%   Names in any case; a bad option raises beamstep:beam_march:badOption
+%   or bad<Option> (BEAMSTEP_OPTIONS).
 %   result has the fields steps, seconds (whole run), marchSeconds (module
 %   calls alone), distances and onAxisErrors (max|numerical - analytic| /
 %   max|analytic| on axis at each drawn distance), onAxisError (at the end)
@@ -27,8 +29,14 @@ function result = beam_march(varargin)
 %   The modules and march/ must be on the path (scripts/example.sh builds
 %   the modules and runs this example). Runs in MATLAB and in GNU Octave,
 %   also without a display.
-options = parse_options(struct('scheme', 'crank-nicolson', 'splitting', 'strang', ...
-                               'steps', 100, 'distance', 1, 'figure', 'beam_march.png'), varargin);
+spec = {
+  'scheme',    'crank-nicolson', {'crank-nicolson', 'implicit'}
+  'splitting', 'strang',         beamstep_splitting()
+  'steps',     100,              'whole number in [1, Inf)'
+  'distance',  1,                'scalar in (0, Inf)'
+  'figure',    'beam_march.png', 'text'
+};
+options = beamstep_options('beam_march', spec, varargin);
 started = tic;
 
 % The beam: radius a = 1; K = pi makes 4 K zeta/(omega0 a^2) = 1 at sigma = 1
@@ -89,21 +97,6 @@ for j = 1:numel(drawn)
 end
 if ~isempty(result.figure)
   fprintf('  figure: %s\n', result.figure);
-end
-end
-
-function options = parse_options(options, pairs)
-% Name/value pairs over the defaults; unknown names are an error (the march
-% checks the values it takes).
-if mod(numel(pairs), 2) ~= 0
-  error('beamstep:beam_march:badOption', 'options come in name/value pairs');
-end
-for k = 1:2:numel(pairs)
-  name = pairs{k};
-  if ~ischar(name) || ~isfield(options, name)
-    error('beamstep:beam_march:badOption', 'unknown option %s', mat2str(name));
-  end
-  options.(name) = pairs{k+1};
 end
 end
 

@@ -208,6 +208,9 @@ calls = {
     @() plane_wave_burgers('samples', 2.5),                           'plane_wave_burgers:badSamples', {'''samples''', '2.5'}
     @() plane_wave_burgers('Splitting', 'yoshida'),                   'plane_wave_burgers:badSplitting', {'''splitting''', '''yoshida'''}
     @() plane_wave_burgers('sample', 64),                             'plane_wave_burgers:badOption', {'''sample'''}
+    @() beam_march('Splitting', 'yoshida'),                           'beam_march:badSplitting', {'''splitting''', '''yoshida'''}
+    @() beam_march('distance', -1),                                   'beam_march:badDistance', {'''distance''', '-1'}
+    @() beam_march('figures', ''),                                    'beam_march:badOption', {'''figures'''}
 };
 for k = 1:size(calls, 1)
     expected = ['beamstep:' calls{k, 2}];
@@ -236,16 +239,11 @@ assert(isequal(results, {4, 9}) && strcmp(info.mode, 'serial') && info.workers =
 assert(isequal(burgers.errors, reference.errors) && all(burgers.errors(:) > 0), 'beamstep:test:value', 'plane_wave_burgers');
 
 %% every identifier raised in march/, matlab/ and the examples is beamstep:<fn>:<reason> of its file
-% examples/beam_march.m keeps its own parser until it calls beamstep_march.
-notYet = {'beam_march.m'};
 folders = {'march', 'matlab', 'examples'};
 checked = 0;
 for f = 1:numel(folders)
     listing = dir(fullfile(root, folders{f}, '*.m'));
     for i = 1:numel(listing)
-        if any(strcmp(listing(i).name, notYet))
-            continue;
-        end
         [~, name] = fileparts(listing(i).name);
         fn = regexprep(name, '^beamstep_', '');
         text = fileread(fullfile(root, folders{f}, listing(i).name));
