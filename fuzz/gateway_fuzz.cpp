@@ -39,6 +39,7 @@
 #include "fuzz/fuzz_input.h"
 #include "nonlinear/nonlinear_step.h"
 #include "tests/host/host.h"
+#include "tests/support/bits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,7 @@ namespace {
 using namespace beamstep::host;
 using beamstep::fuzz::FuzzInput;
 using beamstep::fuzz::require;
+using beamstep::testing::sameBits;
 
 // A field holds at most this many doubles (libFuzzer's memory limit is 2 GiB).
 constexpr std::uint64_t maxFieldDoubles = std::uint64_t{1} << 20;
@@ -86,10 +88,6 @@ std::vector<double> kernelResult(Module module, std::int32_t rowCount, std::int3
         case Module::Mullrok: beamstep::absorptionImplicitStep(&rowCount, &colCount, &r[0], &r[1], &r[2], field.data()); break;
     }
     return field;
-}
-
-bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 // The element count of the field: exactly rowCount*colCount, a little more
@@ -428,7 +426,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::ptrdiff_t index = static_cast<std::ptrdiff_t>(i);
             const std::ptrdiff_t row = index % rows;
             const bool writable = index < rows * cols && row != 0 && row != rows - 1 && index / rows != cols - 1;
-            if (!writable) require(std::memcmp(&now[i], &old[i], sizeof(double)) == 0, "element outside the interior changed", index);
+            if (!writable) require(sameBits(now[i], old[i]), "element outside the interior changed", index);
         }
         require(sameBits(now, kernelResult(module, boundRows, boundCols, bound, old)), "module and kernel differ");
     } else {

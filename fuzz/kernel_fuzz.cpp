@@ -14,6 +14,7 @@
 //  - the same call on the same data gives the same bits again.
 #include "core/kernels.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/support/bits.h"
 #include "tests/support/guarded_field.h"
 #include "tests/support/kernel_table.h"
 

@@ -2,6 +2,8 @@
 // threads at once must give exactly the bits of the same calls made one after
 // another. Run under ThreadSanitizer in CI, which also reports any data race.
 #include "nonlinear/nonlinear_step.h"
+#include "tests/support/bits.h"
+#include "tests/support/fields.h"
 #include "tests/support/kernel_table.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@ namespace {
 
 using beamstep::testing::allKernels;
 using beamstep::testing::NamedKernel;
+using beamstep::testing::randomField;
+using beamstep::testing::sameBits;
 
 struct Job {
     const NamedKernel* kernel;
@@ -25,17 +29,6 @@ struct Job {
     double parameters[4];
     std::vector<double> field;
 };
-
-// Deterministic values in [-1, 1), different for every job.
-std::vector<double> pseudoRandomField(std::size_t length, std::uint64_t seed) {
-    std::vector<double> field(length);
-    std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
-    for (double& value : field) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        value = static_cast<double>(state >> 11) * 0x1.0p-52 - 1.0;
-    }
-    return field;
-}
 
 std::vector<Job> makeJobs() {
     // Shapes with one unknown, tall, wide and square fields.
@@ -47,7 +40,7 @@ std::vector<Job> makeJobs() {
             Job job{&kernel, shape[0], shape[1], {}, {}};
             std::memcpy(job.parameters, kernel.parameters, sizeof job.parameters);
             job.parameters[0] += 0.125 * static_cast<double>(seed % 5);  // vary the mesh ratio too
-            job.field = pseudoRandomField(static_cast<std::size_t>(shape[0]) * static_cast<std::size_t>(shape[1]), ++seed);
+            job.field = randomField(static_cast<std::size_t>(shape[0]) * static_cast<std::size_t>(shape[1]), ++seed);
             jobs.push_back(std::move(job));
         }
     }
@@ -59,10 +52,6 @@ std::vector<double> runJob(const Job& job) {
     const double* p = job.parameters;
     job.kernel->run(&job.rowCount, &job.colCount, &p[0], &p[1], &p[2], &p[3], field.data());
     return field;
-}
-
-bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 TEST(Concurrency, AllKernelsAtOnceGiveTheSequentialBits) {
@@ -114,7 +103,7 @@ TEST(Concurrency, NonlinearStepsAtOnceGiveTheSequentialBits) {
     for (const auto& shape : shapes)
         for (const double N : {1.5, -0.75})
             jobs.push_back({shape[0], shape[1], N,
-                            pseudoRandomField(static_cast<std::size_t>(shape[0] * shape[1]), ++seed)});
+                            randomField(static_cast<std::size_t>(shape[0] * shape[1]), ++seed)});
     const auto run = [](const NonlinearJob& job) {
         std::vector<double> q(job.field.size());
         beamstep::nonlinearStep(job.rowCount, job.colCount, job.N, 0.05, 0.2, job.field.data(), q.data());

@@ -73,9 +73,12 @@ TEST(Diffraction, AxisOnlyRowsFollowTheScalarUpdate) {
         EXPECT_EQ(bitsOf(crankNicolson[m]), bitsOf(solution - original[m])) << "row " << m;
         sumCrankNicolson = sumCrankNicolson + solution;
     }
-    EXPECT_TRUE(sameBits(Field(original.begin() + rowCount, original.end()), Field(implicit.begin() + rowCount, implicit.end())));
-    EXPECT_TRUE(sameBits(Field(original.begin() + rowCount, original.end()),
-                         Field(crankNicolson.begin() + rowCount, crankNicolson.end())));
+    EXPECT_EQ(bitDifference(Field(original.begin() + rowCount, original.end()),
+                            Field(implicit.begin() + rowCount, implicit.end())),
+              noDifference);
+    EXPECT_EQ(bitDifference(Field(original.begin() + rowCount, original.end()),
+                            Field(crankNicolson.begin() + rowCount, crankNicolson.end())),
+              noDifference);
 }
 
 class DiffractionSchemes : public ::testing::TestWithParam<Diffraction> {};
@@ -112,7 +115,7 @@ TEST_P(DiffractionSchemes, EdgesAndTailAreNeitherWrittenNorFelt) {
 
         run(GetParam(), rows, cols, moderate, plain.data());
         run(GetParam(), rows, cols, moderate, poisoned.data());
-        EXPECT_TRUE(sameBits(interior(plain, rows, cols), interior(poisoned, rows, cols)));
+        EXPECT_EQ(bitDifference(interior(plain, rows, cols), interior(poisoned, rows, cols)), noDifference);
         for (std::size_t i = 0; i < poisoned.size(); ++i) {
             const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(i % rows), k = static_cast<std::ptrdiff_t>(i / rows);
             const bool edge = i >= std::size_t{rows * cols} || m == 0 || m == rows - 1 || k == cols - 1;
@@ -150,24 +153,13 @@ TEST_P(DiffractionSchemes, ZeroInteriorStaysZero) {
     for (double x : interior(field, rows, cols)) EXPECT_EQ(x, 0.0);
 }
 
-TEST_P(DiffractionSchemes, CallsWithoutUnknownsLeaveTheFieldAlone) {
-    const std::vector<std::pair<std::int32_t, std::int32_t>> shapes = {{2, 5}, {1, 5}, {0, 5}, {-3, 5}, {6, 1}, {6, 0}, {6, -2}};
-    for (const auto& [r, c] : shapes) {
-        Field field(40, markedNaN(3));
-        field[2] = 4.0;
-        const Field before = field;
-        run(GetParam(), r, c, moderate, field.data());
-        EXPECT_TRUE(sameBits(before, field)) << r << " x " << c;
-    }
-}
-
 TEST_P(DiffractionSchemes, RepeatedCallsGiveTheSameBits) {
     Field first = randomField(rows * cols, 24);
     at(first, rows, 2, 2) = std::numeric_limits<double>::infinity();
     Field second = first;
     run(GetParam(), rows, cols, moderate, first.data());
     run(GetParam(), rows, cols, moderate, second.data());
-    EXPECT_TRUE(sameBits(first, second, true));
+    EXPECT_EQ(bitDifference(first, second, NaNs::anyMatches), noDifference);
 }
 
 }  // namespace

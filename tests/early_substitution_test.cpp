@@ -6,13 +6,14 @@
 // values below, inside and above a chunk, which the back pass proper must
 // carry through chunks already solved early.
 #include "absorption/absorption_paths.h"
+#include "tests/support/bits.h"
+#include "tests/support/fields.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -21,11 +22,6 @@ namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
-bool sameValue(double a, double b) {
-    if (std::isnan(a) && std::isnan(b)) return true;
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 enum class Field {
     smooth,          // a pulse with noise on it: the bounds meet in every chunk
@@ -37,18 +33,14 @@ enum class Field {
 
 std::vector<double> makeField(std::int32_t rowCount, std::int32_t colCount, Field kind) {
     std::vector<double> field(static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(colCount));
-    std::uint64_t state = 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(rowCount + 7 * colCount);
-    const auto noise = [&state] {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<double>(state >> 11) * 0x1.0p-53 - 0.5;
-    };
+    testing::Random noise(static_cast<std::uint64_t>(rowCount + 7 * colCount));
     const auto at = [&](std::int32_t i, std::int32_t j) -> double& {
         return field[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * static_cast<std::size_t>(rowCount)];
     };
     for (std::int32_t j = 0; j < colCount; ++j)
         for (std::int32_t i = 0; i < rowCount; ++i) {
             const double t = (i - rowCount * 0.4) / (rowCount * 0.1);
-            at(i, j) = std::exp(-t * t) * std::sin(0.05 * i + j) + 0.01 * noise();
+            at(i, j) = std::exp(-t * t) * std::sin(0.05 * i + j) + 0.01 * noise.between(-0.5, 0.5);
         }
     const std::int32_t last = rowCount - 1;
     switch (kind) {
@@ -131,9 +123,9 @@ TEST(EarlySubstitution, GivesThePlainPathsBits) {
                         std::vector<double> field = original;
                         absorptionStepOn(path, scheme, SweepPlace::fieldInChunks, &rowCount, &colCount, &c.factorA,
                                          &c.spacing, &c.factorB, field.data());
-                        std::size_t differ = 0;
-                        while (differ < field.size() && sameValue(field[differ], reference[differ])) ++differ;
-                        ASSERT_EQ(differ, field.size())
+                        const std::ptrdiff_t differ =
+                            testing::firstDifference(reference, field, testing::NaNs::anyMatches);
+                        ASSERT_EQ(differ, testing::noDifferenceIndex)
                             << (path == AbsorptionPath::lanes256 ? "lanes256" : "lanes128")
                             << (scheme == AbsorptionScheme::implicit ? " implicit " : " Crank-Nicolson ") << c.name
                             << " " << fieldName(kind) << " rowCount " << rowCount << " colCount " << colCount

@@ -7,13 +7,14 @@
 #include "core/kernels.h"
 #include "core/tridiagonal.h"
 #include "diffraction/diffraction_paths.h"
+#include "tests/support/bits.h"
+#include "tests/support/fields.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -26,16 +27,9 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double tiny = std::numeric_limits<double>::denorm_min();
 constexpr double smallestNormal = std::numeric_limits<double>::min();
 
-bool sameValue(double a, double b) {
-    if (std::isnan(a) && std::isnan(b)) return true;
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 // Index of the first element where the fields differ, or -1.
 std::ptrdiff_t firstDifference(const std::vector<double>& a, const std::vector<double>& b) {
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!sameValue(a[i], b[i])) return static_cast<std::ptrdiff_t>(i);
-    return -1;
+    return testing::firstDifference(a, b, testing::NaNs::anyMatches);
 }
 
 enum class FieldKind { ordinary, specials, subnormalTails };
@@ -45,24 +39,18 @@ enum class FieldKind { ordinary, specials, subnormalTails };
 // included; `subnormalTails` is a pulse whose tails decay through the
 // subnormal range to zero.
 std::vector<double> makeField(std::int32_t rowCount, std::int32_t colCount, FieldKind kind, std::uint64_t seed) {
-    std::vector<double> field(static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(colCount));
-    std::uint64_t state = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    const auto next = [&state] {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<double>(state >> 11) * 0x1.0p-53;  // [0, 1)
-    };
-    const double specialValues[] = {nan, inf, -inf, 0.0, -0.0, tiny, -3 * tiny, smallestNormal / 3, 1e300, -1e300};
-    for (std::int32_t j = 0; j < colCount; ++j)
-        for (std::int32_t i = 0; i < rowCount; ++i) {
-            double& v = field[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * rowCount];
-            v = 2.0 * next() - 1.0;
-            if (kind == FieldKind::specials && next() < 0.08)
-                v = specialValues[static_cast<int>(next() * 10) % 10];
-            if (kind == FieldKind::subnormalTails) {
+    const std::size_t count = static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(colCount);
+    if (kind == FieldKind::specials)
+        return testing::fieldWithSpecials(
+            count, seed, {nan, inf, -inf, 0.0, -0.0, tiny, -3 * tiny, smallestNormal / 3, 1e300, -1e300}, 0.08);
+    std::vector<double> field = testing::randomField(count, seed);
+    if (kind == FieldKind::subnormalTails)
+        for (std::int32_t j = 0; j < colCount; ++j)
+            for (std::int32_t i = 0; i < rowCount; ++i) {
+                double& v = field[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * rowCount];
                 const double t = (i - rowCount / 2.0) / (rowCount / 40.0 + 1.0);
                 v = std::exp(-t * t) * std::ldexp(1.0 + v, -j % 3 * 300);
             }
-        }
     return field;
 }
 

@@ -3,6 +3,8 @@
 // conservation), and the vectorised kernel against its plain copy bit for bit.
 #include "nonlinear/nonlinear_step.h"
 #include "tests/nonlinear_plain_path.h"
+#include "tests/support/bits.h"
+#include "tests/support/fields.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -24,15 +25,8 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double tiny = std::numeric_limits<double>::denorm_min();
 constexpr double eps = std::numeric_limits<double>::epsilon();
 
-bool sameBits(const Field& a, const Field& b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
-}
-
-std::ptrdiff_t firstDifference(const Field& a, const Field& b) {
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::memcmp(&a[i], &b[i], sizeof(double)) != 0) return static_cast<std::ptrdiff_t>(i);
-    return -1;
-}
+using testing::firstDifference;
+using testing::sameBits;
 
 Field step(std::ptrdiff_t rows, std::ptrdiff_t cols, double N, double dtau, double dsigma, const Field& p) {
     Field q(p.size(), nan);
@@ -44,18 +38,9 @@ Field step(std::ptrdiff_t rows, std::ptrdiff_t cols, double N, double dtau, doub
 // A reproducible field: uniform values in [-1, 1), with, for `specials`,
 // signed zeros, subnormals, plateaus and jumps scattered through it.
 Field makeField(std::ptrdiff_t rows, std::ptrdiff_t cols, bool specials, std::uint64_t seed) {
-    Field field(static_cast<std::size_t>(rows * cols));
-    std::uint64_t state = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    const auto next = [&state] {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<double>(state >> 11) * 0x1.0p-53;
-    };
-    const double special[] = {0.0, -0.0, tiny, -3 * tiny, DBL_MIN / 3, 1.0, -1.0, 0.5};
-    for (double& v : field) {
-        v = 2.0 * next() - 1.0;
-        if (specials && next() < 0.3) v = special[static_cast<int>(next() * 8) % 8];
-    }
-    return field;
+    const std::size_t count = static_cast<std::size_t>(rows * cols);
+    if (!specials) return testing::randomField(count, seed);
+    return testing::fieldWithSpecials(count, seed, {0.0, -0.0, tiny, -3 * tiny, DBL_MIN / 3, 1.0, -1.0, 0.5}, 0.3);
 }
 
 TEST(NonlinearStep, WorkedExampleOfOnePeak) {

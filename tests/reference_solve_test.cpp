@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace beamstep::testing {
@@ -108,17 +107,16 @@ struct DiffractionCase {
 
 TEST(ReferenceSolve, DiffractionMarchSolvesItsBlockTriangularSystem) {
     const std::vector<DiffractionCase> cases = {{3, 2}, {3, 5}, {5, 2}, {5, 3}, {6, 6}, {9, 4}, {8, 9}};
-    std::mt19937_64 generator(7);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    Random random(7);
     for (const Diffraction scheme : {Diffraction::implicit, Diffraction::crankNicolson}) {
         for (const DiffractionCase& dc : cases) {
-            const DiffractionParameters p{2 * unit(generator), 0.05 + unit(generator), 0.2 + 5 * unit(generator), 0.3 + unit(generator)};
+            const DiffractionParameters p{2 * random.unit(), 0.05 + random.unit(), 0.2 + 5 * random.unit(), 0.3 + random.unit()};
             SCOPED_TRACE(::testing::Message() << name(scheme) << ", " << dc.rowCount << " x " << dc.colCount << ", position "
                                               << p.position << ", step " << p.step << ", coefficient " << p.coefficient
                                               << ", spacing " << p.spacing);
             const std::int32_t r = dc.rowCount;
             const std::size_t n = dc.colCount - 1, rowsMarched = r - 2;
-            const Field original = randomField(std::size_t(r) * dc.colCount, static_cast<std::uint32_t>(generator()));
+            const Field original = randomField(std::size_t(r) * dc.colCount, random.next());
             Field field = original;
             run(scheme, r, dc.colCount, p, field.data());
 

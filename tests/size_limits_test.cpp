@@ -7,6 +7,7 @@
 // is computed rather than through a field of that size.
 #include "core/tridiagonal.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/support/bits.h"
 #include "tests/support/guarded_field.h"
 #include "tests/support/kernel_table.h"
 

@@ -24,12 +24,12 @@ TEST(Tridiagonal, WorkedExampleReproducesBitForBit) {
     WorkedSystem system;
     const TridiagonalFactor matrix = system.matrix();
     matrix.factor(3.0, 3.0);
-    EXPECT_TRUE(sameBits({3.0, 2.6666666666666665, 2.625}, system.pivot));
+    EXPECT_EQ(bitDifference({3.0, 2.6666666666666665, 2.625}, system.pivot), noDifference);
 
     Field x(3);
     matrix.solve(system.rhs.data(), system.sweep.data(), x.data(), 1);
-    EXPECT_TRUE(sameBits({0.6666666666666666, 0.625, 1.0}, system.sweep));
-    EXPECT_TRUE(sameBits({1.0, 1.0, 1.0}, x));
+    EXPECT_EQ(bitDifference({0.6666666666666666, 0.625, 1.0}, system.sweep), noDifference);
+    EXPECT_EQ(bitDifference({1.0, 1.0, 1.0}, x), noDifference);
 }
 
 // A system whose solution has four distinct entries and whose elimination
@@ -48,13 +48,13 @@ TEST(Tridiagonal, DistinctSolutionReproducesBitForBit) {
     Field pivot(4), sweep(4);
     const TridiagonalFactor matrix{4, lower.data(), upper.data(), pivot.data()};
     matrix.factor(2.0, 4.0);
-    EXPECT_TRUE(sameBits({2.0, 2.0, 3.0, 5.0}, pivot));
+    EXPECT_EQ(bitDifference({2.0, 2.0, 3.0, 5.0}, pivot), noDifference);
 
     const double gap = markedNaN();
     Field destination(10, gap);
     matrix.solve(rhs.data(), sweep.data(), destination.data(), 3);
-    EXPECT_TRUE(sameBits({3.0, 1.0, 8.0, 5.0}, sweep));
-    EXPECT_TRUE(sameBits({1.0, gap, gap, -2.0, gap, gap, 3.0, gap, gap, 5.0}, destination));
+    EXPECT_EQ(bitDifference({3.0, 1.0, 8.0, 5.0}, sweep), noDifference);
+    EXPECT_EQ(bitDifference({1.0, gap, gap, -2.0, gap, gap, 3.0, gap, gap, 5.0}, destination), noDifference);
 }
 
 // Where the quotients do not come out even, the grouping decides the bits:
@@ -74,10 +74,10 @@ TEST(Tridiagonal, UnevenQuotientsFollowTheDocumentedGrouping) {
     Field pivot(3), sweep(3), x(3);
     const TridiagonalFactor matrix{3, lower.data(), upper.data(), pivot.data()};
     matrix.factor(7.0, 3.0);
-    EXPECT_TRUE(sameBits({0x1.cp+2, 0x1.6db6db6db6db7p+1, 0x1.f333333333333p+0}, pivot));
+    EXPECT_EQ(bitDifference({0x1.cp+2, 0x1.6db6db6db6db7p+1, 0x1.f333333333333p+0}, pivot), noDifference);
     matrix.solve(rhs.data(), sweep.data(), x.data(), 1);
-    EXPECT_TRUE(sameBits({0x1.2492492492492p-3, 0x1.8p-1, 0x1.589d89d89d89ep+1}, sweep));
-    EXPECT_TRUE(sameBits({0x1.89d89d89d89d9p-2, 0x1.b13b13b13b13cp+0, 0x1.589d89d89d89ep+1}, x));
+    EXPECT_EQ(bitDifference({0x1.2492492492492p-3, 0x1.8p-1, 0x1.589d89d89d89ep+1}, sweep), noDifference);
+    EXPECT_EQ(bitDifference({0x1.89d89d89d89d9p-2, 0x1.b13b13b13b13cp+0, 0x1.589d89d89d89ep+1}, x), noDifference);
     // A check on the worked values themselves: each lies within one ulp of the
     // exact solution, whose nearest double is half an ulp from it at most.
     const double exact[] = {5.0 / 13, 22.0 / 13, 35.0 / 13};
@@ -93,7 +93,7 @@ TEST(Tridiagonal, OneUnknownIsRhsOverMainFirst) {
     matrix.factor(3.0, 99.0);
     const double rhs = 2.0;
     matrix.solve(&rhs, sweep.data(), x.data(), 1);
-    EXPECT_TRUE(sameBits({2.0 / 3.0}, x));
+    EXPECT_EQ(bitDifference({2.0 / 3.0}, x), noDifference);
 }
 
 TEST(Tridiagonal, EndsOfTheLineAreNeverRead) {
@@ -104,7 +104,7 @@ TEST(Tridiagonal, EndsOfTheLineAreNeverRead) {
     matrix.factor(3.0, 3.0);
     Field x(3);
     matrix.solve(system.rhs.data(), system.sweep.data(), x.data(), 1);
-    EXPECT_TRUE(sameBits({1.0, 1.0, 1.0}, x));
+    EXPECT_EQ(bitDifference({1.0, 1.0, 1.0}, x), noDifference);
 }
 
 TEST(Tridiagonal, StoresTheSolutionWithAStrideAndNothingBetween) {
@@ -114,7 +114,7 @@ TEST(Tridiagonal, StoresTheSolutionWithAStrideAndNothingBetween) {
     const double gap = markedNaN();
     Field destination(7, gap);
     matrix.solve(system.rhs.data(), system.sweep.data(), destination.data(), 3);
-    EXPECT_TRUE(sameBits({1.0, gap, gap, 1.0, gap, gap, 1.0}, destination));
+    EXPECT_EQ(bitDifference({1.0, gap, gap, 1.0, gap, gap, 1.0}, destination), noDifference);
 }
 
 TEST(Tridiagonal, ZeroPivotGivesNonFiniteValuesAndCompletes) {

@@ -7,42 +7,22 @@
 #include "absorption/absorption_paths.h"
 #include "core/kernels.h"
 #include "diffraction/diffraction_paths.h"
+#include "tests/support/bits.h"
 #include "tests/support/cpu_features.h"
+#include "tests/support/fields.h"
 #include "tests/support/guarded_field.h"
 #include "tests/support/guarded_work_memory.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace beamstep::testing {
 namespace {
-
-using Field = std::vector<double>;
-
-Field randomValues(std::size_t count, std::uint32_t seed) {
-    std::mt19937_64 generator(seed);
-    std::uniform_real_distribution<double> value(-1.0, 1.0);
-    Field field(count);
-    for (double& x : field) x = value(generator);
-    return field;
-}
-
-// Bits, except that any two NaNs match (a NaN payload is the hardware's).
-bool sameValues(const Field& a, const Field& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::isnan(a[i]) && std::isnan(b[i])) continue;
-        if (std::memcmp(&a[i], &b[i], sizeof(double)) != 0) return false;
-    }
-    return true;
-}
 
 // Runs `step` on a guarded copy of `original`; the field and the work memory
 // must both come back intact.
@@ -71,7 +51,7 @@ TEST(GuardedWorkMemory, AbsorptionPathsStayInsideTheirMemory) {
     for (const AbsorptionScheme scheme : absorptionSchemes)
         for (const std::int32_t rowCount : rowCounts)
             for (const std::int32_t colCount : colCounts) {
-                const Field original = randomValues(static_cast<std::size_t>(rowCount) * colCount, rowCount * 100u + colCount);
+                const Field original = randomField(static_cast<std::size_t>(rowCount) * colCount, rowCount * 100u + colCount);
                 Field reference;
                 for (const AbsorptionPath path : {AbsorptionPath::plain, AbsorptionPath::lanes128, AbsorptionPath::lanes256}) {
                     if (!absorptionPathAvailable(path)) continue;
@@ -83,7 +63,8 @@ TEST(GuardedWorkMemory, AbsorptionPathsStayInsideTheirMemory) {
                     if (path == AbsorptionPath::plain)
                         reference = result;
                     else
-                        EXPECT_TRUE(sameValues(reference, result)) << "differs from the plain path";
+                        EXPECT_EQ(bitDifference(reference, result, NaNs::anyMatches), noDifference)
+                            << "differs from the plain path";
                 }
             }
 }
@@ -95,7 +76,7 @@ TEST(GuardedWorkMemory, DiffractionPathsStayInsideTheirMemory) {
     for (const DiffractionScheme scheme : diffractionSchemes)
         for (const std::int32_t rowCount : rowCounts)
             for (const std::int32_t colCount : colCounts) {
-                const Field original = randomValues(static_cast<std::size_t>(rowCount) * colCount, rowCount * 100u + colCount);
+                const Field original = randomField(static_cast<std::size_t>(rowCount) * colCount, rowCount * 100u + colCount);
                 Field reference;
                 for (const DiffractionPath path : {DiffractionPath::plain, DiffractionPath::fused}) {
                     SCOPED_TRACE(::testing::Message() << (path == DiffractionPath::plain ? "plain" : "fused")
@@ -107,7 +88,8 @@ TEST(GuardedWorkMemory, DiffractionPathsStayInsideTheirMemory) {
                     if (path == DiffractionPath::plain)
                         reference = result;
                     else
-                        EXPECT_TRUE(sameValues(reference, result)) << "differs from the plain path";
+                        EXPECT_EQ(bitDifference(reference, result, NaNs::anyMatches), noDifference)
+                            << "differs from the plain path";
                 }
             }
 }
@@ -118,7 +100,7 @@ TEST(GuardedWorkMemory, DiffractionPathsStayInsideTheirMemory) {
 TEST(GuardedWorkMemory, AbsorptionKernelsTakeTheFastestPathTheCpuRuns) {
     const std::int32_t rowCount = 20, colCount = 20;
     const double factorA = 0.5, spacing = 1.0, factorB = 1.0;
-    const Field original = randomValues(static_cast<std::size_t>(rowCount) * colCount, 5);
+    const Field original = randomField(static_cast<std::size_t>(rowCount) * colCount, 5);
     const AbsorptionPath fastest = expectedFastestPath();
     for (const AbsorptionScheme scheme : absorptionSchemes) {
         SCOPED_TRACE(scheme == AbsorptionScheme::implicit ? "implicit" : "Crank-Nicolson");

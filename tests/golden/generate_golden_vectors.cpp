@@ -157,9 +157,9 @@ void writeDigests() {
             plainRoute(kernel)(shape.rowCount, shape.colCount, parameters, field.data());
             std::printf("digest %s %d %d %016llx %016llx %016llx %016llx %016llx\n", kernel.name,
                         static_cast<int>(shape.rowCount), static_cast<int>(shape.colCount),
-                        static_cast<unsigned long long>(beamstep::golden::toBits(shape.factorA)),
-                        static_cast<unsigned long long>(beamstep::golden::toBits(shape.spacing)),
-                        static_cast<unsigned long long>(beamstep::golden::toBits(shape.factorB)),
+                        static_cast<unsigned long long>(beamstep::golden::bitsOf(shape.factorA)),
+                        static_cast<unsigned long long>(beamstep::golden::bitsOf(shape.spacing)),
+                        static_cast<unsigned long long>(beamstep::golden::bitsOf(shape.factorB)),
                         static_cast<unsigned long long>(seed),
                         static_cast<unsigned long long>(beamstep::golden::digestOf(field)));
         }

@@ -41,7 +41,7 @@ inline std::vector<double> digestField(std::int32_t rowCount, std::int32_t colCo
 inline std::uint64_t digestOf(const std::vector<double>& values) {
     std::uint64_t hash = 0xcbf29ce484222325u;
     for (const double value : values) {
-        const std::uint64_t bits = toBits(value);
+        const std::uint64_t bits = bitsOf(value);
         for (int byte = 0; byte < 8; ++byte) {
             hash ^= (bits >> (8 * byte)) & 0xffu;
             hash *= 0x100000001b3u;

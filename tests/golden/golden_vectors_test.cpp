@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -35,8 +34,7 @@ bool writtenByKernel(std::int32_t row, std::int32_t col, const GoldenCase& c) {
 }
 
 bool agrees(double expected, double actual, bool computed) {
-    if (computed && std::isnan(expected)) return std::isnan(actual);
-    return sameBits(expected, actual);
+    return computed ? sameValue(expected, actual) : sameBits(expected, actual);
 }
 
 TEST(GoldenVectors, FileHasCasesOfEveryKernel) {
@@ -61,7 +59,7 @@ std::vector<KernelRoute> allKernelRoutes() {
     return all;
 }
 
-class GoldenVectorsOn : public testing::TestWithParam<KernelRoute> {};
+class GoldenVectorsOn : public ::testing::TestWithParam<KernelRoute> {};
 
 TEST_P(GoldenVectorsOn, ReproduceBitForBit) {
     const GoldenKernel* kernel = findGoldenKernel(GetParam().kernel);
@@ -89,8 +87,8 @@ TEST_P(GoldenVectorsOn, ReproduceBitForBit) {
     EXPECT_EQ(mismatches, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, GoldenVectorsOn, testing::ValuesIn(allKernelRoutes()),
-                         [](const testing::TestParamInfo<KernelRoute>& info) {
+INSTANTIATE_TEST_SUITE_P(Kernels, GoldenVectorsOn, ::testing::ValuesIn(allKernelRoutes()),
+                         [](const ::testing::TestParamInfo<KernelRoute>& info) {
                              return info.param.kernel + "_" + info.param.route;
                          });
 

@@ -4,12 +4,13 @@
 #include "gateway/binding.h"
 #include "core/kernels.h"
 #include "tests/host/host.h"
+#include "tests/support/bits.h"
+#include "tests/support/fields.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <new>
@@ -21,6 +22,8 @@ namespace beamstep {
 namespace {
 
 using namespace host;
+using testing::sameBits;
+using testing::sineField;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -41,9 +44,7 @@ struct Call {
         const std::vector<double> reals =
             isDiffraction(m) ? std::vector<double>{0.5, 1.0, 4.0, 1.0} : std::vector<double>{1.0, 1.0, 1.0};
         for (double value : reals) arrays.push_back(doubleScalar(value));
-        std::vector<double> field(20);
-        for (std::size_t i = 0; i < field.size(); ++i) field[i] = std::sin(1.0 + static_cast<double>(i) * 0.7);
-        arrays.push_back(doubleArray(field));
+        arrays.push_back(doubleArray(sineField(20, 1.0, 0.7)));
     }
 
     int fieldInput() const { return inputCount(module) - 1; }
@@ -74,10 +75,6 @@ std::vector<double> kernelResult(Module module, std::int32_t rowCount, std::int3
         case Module::Mullrok: absorptionImplicitStep(&rowCount, &colCount, &r[0], &r[1], &r[2], field.data()); break;
     }
     return field;
-}
-
-bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -378,7 +375,7 @@ std::vector<double> parametersGiving(Module module, double h) {
     const double formed = module == Module::Orberok
                               ? diffractionImplicitMeshRatio(reals[0], reals[1], reals[2], reals[3])
                               : diffractionCrankNicolsonMeshRatio(reals[0], reals[1], reals[2], reals[3]);
-    EXPECT_EQ(std::memcmp(&formed, &h, sizeof h), 0) << moduleName(module) << ": h = " << formed << ", wanted " << h;
+    EXPECT_TRUE(sameBits(formed, h)) << moduleName(module) << ": h = " << formed << ", wanted " << h;
     return reals;
 }
 
@@ -449,8 +446,7 @@ TEST(Gateway, ARecordedRowCountOtherThanRowCountWarnsAndChangesNoBit) {
 
             Call call(module);
             call.set(0, int32Scalar(c.rowCount));
-            std::vector<double> values(count);
-            for (std::size_t i = 0; i < count; ++i) values[i] = std::cos(0.3 + 0.9 * static_cast<double>(i));
+            const std::vector<double> values = sineField(count, 0.3, 0.9);
             call.set(call.fieldInput(), doubleArray(values));
             setDimensions(call.field(), c.dimensions);
             const std::vector<double> expected = expectedField(call, c.rowCount, 4);

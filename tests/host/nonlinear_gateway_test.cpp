@@ -4,11 +4,11 @@
 // nothing and leaves every input alone.
 #include "nonlinear/nonlinear_step.h"
 #include "tests/host/host.h"
+#include "tests/support/bits.h"
+#include "tests/support/fields.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -36,9 +36,7 @@ struct NonlinearCall {
     int inputCount = 4;
 
     NonlinearCall() {
-        std::vector<double> field(18);
-        for (std::size_t i = 0; i < field.size(); ++i) field[i] = std::sin(0.4 + static_cast<double>(i) * 0.9);
-        arrays.push_back(doubleMatrix(6, 3, field));
+        arrays.push_back(doubleMatrix(6, 3, testing::sineField(18, 0.4, 0.9)));
         arrays.push_back(doubleScalar(1.5));
         arrays.push_back(doubleScalar(0.2));
         arrays.push_back(doubleScalar(0.3));
@@ -69,7 +67,7 @@ TEST(NonlinearGateway, ReturnsANewArrayWithTheKernelsBitsAndLeavesTheInputsAlone
     nonlinearStep(6, 3, 1.5, 0.2, 0.3, p.data(), expected.data());
     const std::vector<double> got = realValues(q);
     ASSERT_EQ(got.size(), expected.size());
-    EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)), 0);
+    EXPECT_EQ(testing::bitDifference(expected, got), testing::noDifference);
     EXPECT_NE(got, p);
 }
 

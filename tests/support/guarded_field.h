@@ -81,8 +81,4 @@ private:
     double* data_ = nullptr;
 };
 
-// Bitwise equality of two doubles: -0 differs from +0, and a NaN equals only
-// the same NaN (for values that must not have been touched at all).
-inline bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 }  // namespace beamstep::testing
