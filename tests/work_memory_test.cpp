@@ -1,23 +1,24 @@
 // The work memory of the absorption steps, counted by the allocation
-// counter, against the formula docs/performance.md states (section "Work memory"),
-// worked out here on its own: n = rowCount - 2 unknowns a column, every
-// array rounded up to whole 64-byte lines (8 doubles), [x] below.
+// counter, against the formula docs/performance.md states (section "Work
+// memory"): n = rowCount - 2 unknowns a column, every array rounded up to
+// whole 64-byte lines (8 doubles), [x] below, in bytes
 //
-//   plain path:  5 [n] doubles (lower, pivot, sweep, upper, right-hand side)
-//   lanes paths: [n] + [rowCount] + 20 G doubles (the pivots, the
-//                padding column of a last group, two staging blocks of
-//                10 rows x G lanes; a whole group is G = 16 columns, 32
-//                for AVX2 where n <= 8192), plus a sweep array of [n * g]
-//                doubles where n * g <= 2^20 (8 MiB), g = the widest
-//                group's lanes: G, or colCount - 1 rounded up to whole
-//                vectors (4 lanes for AVX2, 2 for SSE2 and NEON); where
-//                chunks are solved early instead (n * g > 2^18 and
-//                n >= 2C, C = 16384 rows at the c = 0.5 used here), one
-//                chunk's sweep, [C * g] doubles,
-//                and a window top for each chunk, [n / C + 1]; beyond 2^20
-//                without chunks, nothing (the sweep is kept in the field).
-//   kernel routines: the fastest path, at every shape.
+//   plain path:  8 * 5[n]
+//   lanes paths: 8 * ([n] + [rowCount] + 20 G + S), where the forward sweep
+//                waits in one of three places:
+//                  a sweep array,        S = [n g], only while n g <= 2^20;
+//                  chunks solved early,  S = [C g] + [n / C + 1], tall fields
+//                                        only (C = 16384 rows at c = 0.5);
+//                  the field itself,     S = 0, only beyond 2^20,
+//
+// with G = 32 for AVX2's wide groups (n <= 8192) and 16 otherwise, and g the
+// widest group's lanes: G, or the solved columns (colCount - 1) rounded up to
+// whole vectors. Which of the three a shape takes is the kernel's tuning,
+// not part of the formula: the test finds it in the counted bytes, checks
+// the condition the page gives for it, and checks that the table reaches
+// each. The numbers are the kernel's own constants, which the page quotes.
 #include "absorption/absorption_paths.h"
+#include "absorption/lane_columns.h"
 #include "core/kernels.h"
 #include "tests/support/allocation_counter.h"
 
@@ -26,6 +27,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace beamstep {
@@ -35,49 +40,77 @@ using testing::allocations;
 
 constexpr std::size_t lines(std::size_t doubles) { return (doubles + 7) / 8 * 8; }
 
-// G: AVX2 takes groups of 32 columns up to 8192 unknowns a column.
-std::size_t wholeGroup(AbsorptionPath path, std::size_t n) {
-    return path == AbsorptionPath::lanes256 && n <= 8192 ? 32 : 16;
+constexpr std::size_t sweepArrayLimit = static_cast<std::size_t>(laneSweepLimit);
+constexpr std::size_t chunkRows = static_cast<std::size_t>(laneAheadChunkRows);
+
+std::size_t unknowns(std::int32_t rowCount) { return static_cast<std::size_t>(rowCount) - 2; }
+
+// G
+std::size_t groupWidth(AbsorptionPath path, std::size_t n) {
+    return path == AbsorptionPath::lanes256 && n <= static_cast<std::size_t>(laneWideGroupRows) ? 32 : 16;
 }
 
-std::size_t expectedBytes(AbsorptionPath path, std::int32_t rowCount, std::int32_t colCount) {
-    const std::size_t n = static_cast<std::size_t>(rowCount) - 2;
-    if (path == AbsorptionPath::plain) return 8 * 5 * lines(n);
+// g
+std::size_t groupLanes(AbsorptionPath path, std::size_t n, std::int32_t colCount) {
     const std::size_t width = path == AbsorptionPath::lanes256 ? 4 : 2;
-    const std::size_t groupWidth = wholeGroup(path, n);
     const std::size_t columns = static_cast<std::size_t>(colCount) - 1;
-    const std::size_t g = columns >= groupWidth ? groupWidth : (columns + width - 1) / width * width;
-    constexpr std::size_t chunkRows = 16384;
-    const bool chunks = n * g > (std::size_t{1} << 18) && n >= 2 * chunkRows;
-    const std::size_t sweep = chunks ? lines(chunkRows * g) + lines(n / chunkRows + 1)
-                              : n * g <= (std::size_t{1} << 20) ? lines(n * g) : 0;
-    return 8 * (lines(n) + lines(static_cast<std::size_t>(rowCount)) + 20 * groupWidth + sweep);
+    return std::min(groupWidth(path, n), (columns + width - 1) / width * width);
+}
+
+std::size_t plainBytes(std::int32_t rowCount) { return 8 * 5 * lines(unknowns(rowCount)); }
+
+enum class SweepIn { array, chunks, field };
+const char* sweepName(SweepIn place) {
+    return place == SweepIn::array ? "sweep array" : place == SweepIn::chunks ? "chunks" : "field";
+}
+
+// What a lanes path may ask for at a shape: each place the page allows
+// there, with its bytes.
+std::vector<std::pair<SweepIn, std::size_t>> documentedLanesBytes(AbsorptionPath path, std::int32_t rowCount,
+                                                                     std::int32_t colCount) {
+    const std::size_t n = unknowns(rowCount);
+    const std::size_t g = groupLanes(path, n, colCount);
+    const std::size_t fixed = lines(n) + lines(static_cast<std::size_t>(rowCount)) + 20 * groupWidth(path, n);
+    std::vector<std::pair<SweepIn, std::size_t>> allowed;
+    if (n * g <= sweepArrayLimit) allowed.push_back({SweepIn::array, 8 * (fixed + lines(n * g))});
+    if (n >= chunkRows)
+        allowed.push_back({SweepIn::chunks, 8 * (fixed + lines(chunkRows * g) + lines(n / chunkRows + 1))});
+    if (n * g > sweepArrayLimit) allowed.push_back({SweepIn::field, 8 * fixed});
+    return allowed;
 }
 
 struct Shape {
     std::int32_t rowCount, colCount;
+    double factorA = 0.5;  // c = factorA (spacing and factorB 1): 0.5 lets tall fields solve chunks early
 };
 
 // Small and usual shapes, one column, narrow last groups, each side of the
 // sweep array's limit (2^20 doubles) for 16, 2 and 8 lanes, each side of
-// solving chunks early (2^18 doubles, two chunks), and each side of AVX2's
-// groups of 32 (8192 unknowns).
-const Shape shapes[] = {{3, 2},      {10, 2},     {5000, 2},   {37, 3},     {37, 18},    {37, 40},
-                        {512, 64},   {516, 64},   {4096, 256}, {1000, 6},   {65538, 17}, {65539, 17},
-                        {262146, 3}, {262147, 3}, {131074, 9}, {131075, 9}, {524290, 2}, {524290, 3},
-                        {524291, 3}, {32770, 9},  {32771, 9},  {32769, 17}, {32770, 17}, {8194, 33},
-                        {8195, 33},  {8194, 25},  {8195, 25}};
+// solving chunks early (2^18 doubles, two chunks), each side of AVX2's
+// groups of 32 (8192 unknowns), and tall fields whose mesh ratio (c = 1000)
+// contracts too slowly to solve chunks early, which keep the sweep in the field.
+const Shape shapes[] = {{3, 2},          {10, 2},         {5000, 2},   {37, 3},     {37, 18},    {37, 40},
+                        {512, 64},       {516, 64},       {4096, 256}, {1000, 6},   {65538, 17}, {65539, 17},
+                        {262146, 3},     {262147, 3},     {131074, 9}, {131075, 9}, {524290, 2}, {524290, 3},
+                        {524291, 3},     {32770, 9},      {32771, 9},  {32769, 17}, {32770, 17}, {8194, 33},
+                        {8195, 33},      {8194, 25},      {8195, 25},  {65539, 17, 1000.0}, {262147, 3, 1000.0}};
+
+std::string describe(const Shape& shape) {
+    std::ostringstream out;
+    out << "rowCount " << shape.rowCount << " colCount " << shape.colCount << " c " << shape.factorA;
+    return out.str();
+}
 
 std::size_t countedBytes(AbsorptionPath path, AbsorptionScheme scheme, const Shape& shape, bool routine) {
     std::vector<double> field(static_cast<std::size_t>(shape.rowCount) * static_cast<std::size_t>(shape.colCount),
                               0.5);
-    const double factorA = 0.5, spacing = 1.0, factorB = 1.0;
+    const double spacing = 1.0, factorB = 1.0;
     allocations().reset();
     if (routine)
         (scheme == AbsorptionScheme::implicit ? absorptionImplicitStep : absorptionCrankNicolsonStep)(
-            &shape.rowCount, &shape.colCount, &factorA, &spacing, &factorB, field.data());
+            &shape.rowCount, &shape.colCount, &shape.factorA, &spacing, &factorB, field.data());
     else
-        absorptionStepOn(path, scheme, &shape.rowCount, &shape.colCount, &factorA, &spacing, &factorB,
+        absorptionStepOn(path, scheme, &shape.rowCount, &shape.colCount, &shape.factorA, &spacing, &factorB,
                          field.data());
     const std::size_t bytes = allocations().largestRequest;
     EXPECT_EQ(allocations().calls, 1u) << "one block per call";
@@ -87,23 +120,43 @@ std::size_t countedBytes(AbsorptionPath path, AbsorptionScheme scheme, const Sha
 }
 
 TEST(AbsorptionWorkMemory, EveryPathAsksForWhatTheFormulaSays) {
-    for (const AbsorptionScheme scheme : {AbsorptionScheme::implicit, AbsorptionScheme::crankNicolson})
-        for (const Shape& shape : shapes)
-            for (const AbsorptionPath path : {AbsorptionPath::plain, AbsorptionPath::lanes128, AbsorptionPath::lanes256}) {
-                if (!absorptionPathAvailable(path)) continue;
-                SCOPED_TRACE(::testing::Message() << "path " << static_cast<int>(path) << " rowCount "
-                                                  << shape.rowCount << " colCount " << shape.colCount);
-                EXPECT_EQ(countedBytes(path, scheme, shape, false), expectedBytes(path, shape.rowCount, shape.colCount));
+    for (const AbsorptionPath path : {AbsorptionPath::plain, AbsorptionPath::lanes128, AbsorptionPath::lanes256}) {
+        if (!absorptionPathAvailable(path)) continue;
+        std::set<SweepIn> reached;
+        for (const AbsorptionScheme scheme : {AbsorptionScheme::implicit, AbsorptionScheme::crankNicolson})
+            for (const Shape& shape : shapes) {
+                SCOPED_TRACE(::testing::Message() << "path " << static_cast<int>(path) << " " << describe(shape));
+                const std::size_t counted = countedBytes(path, scheme, shape, false);
+                if (path == AbsorptionPath::plain) {
+                    EXPECT_EQ(counted, plainBytes(shape.rowCount));
+                    continue;
+                }
+                std::ostringstream allowed;
+                bool documented = false;
+                for (const auto& [place, bytes] : documentedLanesBytes(path, shape.rowCount, shape.colCount)) {
+                    allowed << " " << sweepName(place) << " " << bytes;
+                    if (bytes == counted) {
+                        documented = true;
+                        reached.insert(place);
+                    }
+                }
+                EXPECT_TRUE(documented) << "asked for " << counted << " bytes; the formula allows" << allowed.str();
             }
+        if (path == AbsorptionPath::plain) continue;
+        for (const SweepIn place : {SweepIn::array, SweepIn::chunks, SweepIn::field}) {
+            EXPECT_EQ(reached.count(place), 1u)
+                << "no shape keeps its sweep in the " << sweepName(place) << " on path " << static_cast<int>(path);
+        }
+    }
 }
 
 TEST(AbsorptionWorkMemory, KernelRoutinesAskForThatOfTheirPath) {
     for (const AbsorptionScheme scheme : {AbsorptionScheme::implicit, AbsorptionScheme::crankNicolson})
         for (const Shape& shape : shapes) {
-            SCOPED_TRACE(::testing::Message() << "rowCount " << shape.rowCount << " colCount " << shape.colCount);
+            SCOPED_TRACE(describe(shape));
             const AbsorptionPath path = fastestAbsorptionPath();
             EXPECT_EQ(absorptionPathFor(shape.rowCount, shape.colCount), path);
-            EXPECT_EQ(countedBytes(path, scheme, shape, true), expectedBytes(path, shape.rowCount, shape.colCount));
+            EXPECT_EQ(countedBytes(path, scheme, shape, true), countedBytes(path, scheme, shape, false));
         }
 }
 
@@ -115,16 +168,15 @@ TEST(AbsorptionWorkMemory, LanesPathsStayWithinThePlainPathsPlusTheBound) {
     for (const Shape& shape : shapes)
         for (const AbsorptionPath path : {AbsorptionPath::lanes128, AbsorptionPath::lanes256}) {
             if (!absorptionPathAvailable(path)) continue;
-            const std::size_t n = static_cast<std::size_t>(shape.rowCount) - 2;
+            const std::size_t n = unknowns(shape.rowCount);
             const std::size_t width = path == AbsorptionPath::lanes256 ? 4 : 2;
-            const std::size_t fixed = 20 * wholeGroup(path, n) + 8;
+            const std::size_t fixed = 20 * groupWidth(path, n) + 8;
             const std::size_t solved = (static_cast<std::size_t>(shape.colCount) - 1 + width - 1) / width * width;
             const std::size_t sweepBound = std::min<std::size_t>(std::size_t{8} << 20, 8 * lines(n * solved));
             const std::size_t windowTops = 8 * lines(n / 16384 + 1);
             EXPECT_LE(countedBytes(path, AbsorptionScheme::implicit, shape, false),
-                      expectedBytes(AbsorptionPath::plain, shape.rowCount, shape.colCount) + 8 * fixed + sweepBound +
-                          windowTops)
-                << "rowCount " << shape.rowCount << " colCount " << shape.colCount;
+                      plainBytes(shape.rowCount) + 8 * fixed + sweepBound + windowTops)
+                << describe(shape);
         }
 }
 
