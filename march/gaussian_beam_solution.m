@@ -1,16 +1,20 @@
-function p = gaussian_beam_solution(tau, r, sigma, waveform, radius, K, delta)
+function p = gaussian_beam_solution(tau, r, sigma, waveform, radius, K, delta, frame)
 %GAUSSIAN_BEAM_SOLUTION  Exact field of a pulsed Gaussian beam with diffraction and absorption.
 %   p = GAUSSIAN_BEAM_SOLUTION(tau, r, sigma, waveform, radius, K, delta)
 %   returns p(tau, r, sigma) on the uniform times tau (a column, from the
 %   start of the window) and the radii r (a row), one column per radius,
 %   for the source p(tau, r, 0) = waveform(tau) exp(-r^2/radius^2) of
-%       dp/dsigma = K (1+sigma)^-2 Lap_r int_0^tau p dtau' + delta d2p/dtau2,
-%   the spreading frame of BEAMSTEP_MARCH without nonlinearity (Lap_r the
-%   axisymmetric Laplacian; delta = 0 for diffraction alone). waveform is a
-%   function handle of a column of times or a column of samples, one per
-%   time (as for BEAMSTEP_GAUSSIAN).
+%       dp/dsigma = K g(sigma) Lap_r int_0^tau p dtau' + delta d2p/dtau2,
+%   the march of BEAMSTEP_MARCH without nonlinearity (Lap_r the
+%   axisymmetric Laplacian; delta = 0 for diffraction alone) in its
+%   spreading frame, g = (1+sigma)^-2. waveform is a function handle of a
+%   column of times or a column of samples, one per time (as for
+%   BEAMSTEP_GAUSSIAN).
+%   p = GAUSSIAN_BEAM_SOLUTION(..., frame) with frame 'spreading' (the
+%   default) or 'fixed' (g = 1).
 %
-%   With zeta = sigma/(1+sigma), D = -i K/omega (time dependence
+%   With zeta the integral of g (sigma/(1+sigma) in the spreading frame,
+%   sigma in the fixed one), D = -i K/omega (time dependence
 %   exp(i omega tau)) and q = radius^2 + 4 D zeta, each frequency component
 %   of the source is multiplied by
 %       (radius^2/q) exp(-r^2/q) exp(-delta omega^2 sigma).
@@ -24,6 +28,12 @@ function p = gaussian_beam_solution(tau, r, sigma, waveform, radius, K, delta)
 %       p = gaussian_beam_solution(tau, 0, 1, @(t) beamstep_pulse(t, 1, 5, 1), 1, pi, 0.01);
 %
 %   See also beamstep_march, beamstep_gaussian, beamstep_pulse, burgers_solution.
+if nargin < 8
+  frame = 'spreading';
+end
+if ~any(strcmp(frame, {'spreading', 'fixed'}))
+  error('beamstep:gaussian_beam_solution:badFrame', 'frame must be ''spreading'' or ''fixed''');
+end
 tau = tau(:);
 r = r(:).';
 count = numel(tau);
@@ -35,7 +45,11 @@ spectrum = fft(source);
 
 omega = 2*pi/(padded*dtau) * [0:padded/2-1, -padded/2:-1].';
 a2 = radius^2;
-zeta = sigma/(1 + sigma);
+if strcmp(frame, 'spreading')
+  zeta = sigma/(1 + sigma);
+else
+  zeta = sigma;
+end
 transfer = zeros(padded, numel(r));
 if zeta == 0
   transfer = repmat(exp(-r.^2/a2), padded, 1);

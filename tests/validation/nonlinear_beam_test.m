@@ -23,7 +23,7 @@ function nonlinear_beam_test()
 %     stronger than the plane wave), with N = 0.02: 1e-4 at most;
 %   - the envelope's error: the flat part is not a continuous wave. The
 %     same measure applied to the exact linear on-axis field of the burst
-%     (each frequency times the Gaussian beam's transfer, by FFT) gives its
+%     (GAUSSIAN_BEAM_SOLUTION in the march's frame) gives its
 %     relative error e1 at the fundamental; the second harmonic, driven by
 %     the square of the fundamental, is allowed 3 e1 (twice for the square,
 %     once for its own propagation).
@@ -63,11 +63,11 @@ for c = 1:size(cases, 1)
     onAxis = nonlinear_beam_march(p, grid, K, N, distances, steps*levels(j), frame);
     measured(j, :) = harmonic(onAxis, grid, flatStart, periods, 2);
     if j == numel(levels)
-      zeta = distances;
-      if strcmp(frame, 'spreading')
-        zeta = distances ./ (1 + distances);
+      exactLinear = zeros(grid.rows, numel(distances));
+      for k = 1:numel(distances)
+        exactLinear(:, k) = gaussian_beam_solution(grid.tau, 0, distances(k), source, 1, K, 0, frame);
       end
-      linear = harmonic(linear_on_axis(source, grid.dtau, K, zeta), grid, flatStart, periods, 1);
+      linear = harmonic(exactLinear, grid, flatStart, periods, 1);
     end
   end
   [exact, first] = second_harmonic_quasilinear(distances, K, N, frame);
@@ -122,24 +122,6 @@ first = find(grid.tau >= flatStart, 1);
 rows = first:first + periods*perPeriod - 1;
 kernel = exp(-1i * n * grid.tau(rows)).';
 amplitudes = 2 * (kernel * onAxis(rows, :)) / (periods * perPeriod);
-end
-
-function p = linear_on_axis(source, dtau, K, zeta)
-% The exact linear on-axis waveform of the source times exp(-r^2) at each
-% zeta (the integral of g, sigma or sigma/(1+sigma)): each frequency times
-% 1/(1 - 4 i K zeta/omega), by FFT zero-padded to eight times the window.
-count = numel(source);
-padded = 2^nextpow2(8*count);
-spectrum = fft([source(:); zeros(padded - count, 1)]);
-omega = 2*pi/(padded*dtau) * [0:padded/2-1, -padded/2:-1].';
-p = zeros(count, numel(zeta));
-for k = 1:numel(zeta)
-  transfer = zeros(padded, 1);
-  nonzero = omega ~= 0;
-  transfer(nonzero) = 1 ./ (1 - 4i*K*zeta(k) ./ omega(nonzero));
-  full = real(ifft(spectrum .* transfer));
-  p(:, k) = full(1:count);
-end
 end
 
 function text = complex_text(z)
