@@ -39,19 +39,20 @@ spec = {
 options = beamstep_options('beam_march', spec, varargin);
 started = tic;
 
-% The beam: radius a = 1; K = pi makes 4 K zeta/(omega0 a^2) = 1 at sigma = 1
-% for the centre frequency omega0 = 2 pi, so diffraction has changed the
+% The beam: radius a = 1; tau = omega t, so a period is 2 pi and the
+% centre frequency is omega0 = 1. K = 1/2 makes 4 K zeta/(omega0 a^2) = 1
+% at sigma = 1 (zeta = sigma/(1+sigma)), so diffraction has changed the
 % waveform visibly by then; absorption takes a third of the centre
 % frequency's amplitude by sigma = 1 (exp(-delta omega0^2) = 0.67).
-beam = struct('radius', 1, 'K', pi, 'delta', 0.01, ...
-              'centre', 5, 'period', 1, 'width', 1);
+beam = struct('radius', 1, 'K', 1/2, 'delta', 0.01*(2*pi)^2, ...
+              'centre', 5*2*pi, 'period', 2*pi, 'width', 2*pi);
 waveform = @(tau) beamstep_pulse(tau, beam.period, beam.centre, beam.width);
 % The grid: 80 samples a period; radii out to 10 beam radii, where the
 % field is held at zero, well beyond the spread of the lowest frequencies
 % the burst carries.
-dtau = 1/80;
+dtau = beam.period/80;
 dr = 0.05;
-grid = beamstep_grid((0:round(12/dtau)).' * dtau, (0:round(10/dr)) * dr);
+grid = beamstep_grid((0:round(12*80)).' * dtau, (0:round(10/dr)) * dr, beam.period);
 source = beamstep_gaussian(grid, waveform, beam.radius);
 
 steps = options.steps;

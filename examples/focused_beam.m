@@ -10,7 +10,7 @@ function result = focused_beam(varargin)
 %   amplitudes along the axis.
 %
 %   result = FOCUSED_BEAM(name, value, ...) with
-%     'amplitude'  source amplitude (1); N = 0.1 per unit amplitude
+%     'amplitude'  source amplitude (1); N = 0.2 pi per unit amplitude
 %     'steps'      marching steps to sigma = 1.5 (150)
 %     'figure'     PNG file ('focused_beam.png'; '' draws nothing)
 %     'progress'   passed to beamstep_march ('auto')
@@ -34,16 +34,16 @@ spec = {
 options = beamstep_options('focused_beam', spec, varargin);
 started = tic;
 G = 5;
-K = 2*pi/(4*G);                 % focal gain G = omega a^2/(4 K d) at omega = 2 pi, d = 1
-medium = struct('K', K, 'delta', 0.002, 'N', 0.1);
-% 80 samples a period: 16 for the fifth harmonic; radii to 4 piston radii.
-grid = beamstep_grid((0:round(13*80)).' / 80, (0:200) * 0.02);
-burst = @(tau) options.amplitude * beamstep_burst(tau, 1, 8, 2, 2);
+K = 1/(4*G);                    % focal gain G = omega a^2/(4 K d), omega = 1 for tau = omega t, a = d = 1
+medium = struct('K', K, 'delta', 0.002*(2*pi)^2, 'N', 0.1*2*pi);
+% 80 samples a period (2 pi in tau): 16 for the fifth harmonic; radii to 4 piston radii.
+grid = beamstep_grid((0:round(13*80)).' * (2*pi/80), (0:200) * 0.02);
+burst = @(tau) options.amplitude * beamstep_burst(tau, grid, 8, 2, 2*2*pi);
 source = beamstep_piston(grid, burst, 1, 'focus', 1, 'K', K);
 source([1 end], :) = 0;
 shown = [0.5 0.9 1 1.2];
 result = beamstep_march(source, medium, grid, 'distance', 1.5, 'steps', options.steps, ...
-                        'period', 1, 'harmonics', 5, 'analysis', [5 8], ...
+                        'harmonics', 5, 'analysis', [5 8]*2*pi, ...
                         'waveformsAt', shown, 'progress', options.progress);
 [peak, at] = max(result.peakPositive);
 if options.summary
@@ -75,19 +75,20 @@ end
 handle = figure('visible', 'off');
 set(handle, 'paperunits', 'inches', 'paperposition', [0 0 11 7.5]);
 colours = [0 0.45 0.74; 0.85 0.33 0.10; 0.47 0.67 0.19; 0.49 0.18 0.56; 0.30 0.75 0.93];
-window = grid.tau >= 6 & grid.tau <= 8;
+periods = grid.tau/grid.period;
+window = periods >= 6 & periods <= 8;
 
 subplot(2, 2, [1 2]);
 labels = cell(1, numel(result.waveformSigmas));
 for j = 1:numel(result.waveformSigmas)
-  plot(grid.tau(window), result.waveforms(window, j), 'color', colours(j, :), 'linewidth', 1.5);
+  plot(periods(window), result.waveforms(window, j), 'color', colours(j, :), 'linewidth', 1.5);
   hold on;
   labels{j} = sprintf('\\sigma = %.2f', result.waveformSigmas(j));
 end
 hold off;
-xlabel('\tau (periods)');
+xlabel('\tau/2\pi (periods)');
 ylabel('p on axis');
-title(sprintf('on-axis waveforms, amplitude %g, N = 0.1, G = 5', options.amplitude));
+title(sprintf('on-axis waveforms, amplitude %g, N = 0.2\\pi, G = 5', options.amplitude));
 legend(labels, 'location', 'eastoutside');
 
 subplot(2, 2, 3);

@@ -12,11 +12,17 @@ function f = beamstep_burst(tau, period, cycles, rampCycles, start)
 %   rampCycles must lie in (0, cycles/2]; f is zero outside
 %   [start, start + cycles*period].
 %
-%   Example (20 cycles, 3 to rise, from tau = 2):
-%       tau = (0:2399)'/80;
-%       f = beamstep_burst(tau, 1, 20, 3, 2);
+%   period may be a grid of BEAMSTEP_GRID: the burst then takes the drive
+%   period the grid records (2*pi for tau = omega t).
+%
+%   Example (20 cycles of the grid's period 2*pi, 3 to rise, from two periods on):
+%       grid = beamstep_grid((0:2399)'*(2*pi/80), [0 1]);
+%       f = beamstep_burst(grid.tau, grid, 20, 3, 2*2*pi);
 %
 %   See also beamstep_gaussian, beamstep_piston, beamstep_harmonics.
+if isstruct(period) && isscalar(period) && isfield(period, 'period')
+  period = period.period;   % the drive period the grid records
+end
 if ~(isscalar(period) && period > 0 && isfinite(period))
   error('beamstep:burst:badPeriod', 'period must be a positive, finite scalar');
 end

@@ -3,13 +3,13 @@ function p = beamstep_gaussian(grid, waveform, radius)
 %   p = BEAMSTEP_GAUSSIAN(grid, waveform, radius) samples on the grid of
 %   BEAMSTEP_GRID the field whose waveform is the same at every radius,
 %   scaled by exp(-r^2/radius^2). waveform is a function handle of a column
-%   of times (e.g. @(tau) beamstep_burst(tau, 1, 20, 3, 2)) or a column of
+%   of times (e.g. @(tau) beamstep_burst(tau, grid, 20, 3, 4*pi)) or a column of
 %   grid.rows samples. The last column, which the diffraction modules hold
 %   fixed, is set to zero.
 %
 %   Example:
-%       grid = beamstep_grid((0:1199)'/80, (0:200)*0.05);
-%       p = beamstep_gaussian(grid, @(tau) beamstep_burst(tau, 1, 6, 2, 2), 1);
+%       grid = beamstep_grid((0:1199)'*(2*pi/80), (0:200)*0.05);   % period 2*pi
+%       p = beamstep_gaussian(grid, @(tau) beamstep_burst(tau, grid, 6, 2, 4*pi), 1);
 %
 %   See also beamstep_piston, beamstep_source, beamstep_burst, beamstep_march,
 %   beamstep_sample_waveform.

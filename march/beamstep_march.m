@@ -17,8 +17,11 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   medium  struct with the dimensionless K (>= 0), delta (>= 0) and N;
 %           a term whose coefficient is 0 is skipped. A struct of physical
 %           quantities (radius, frequency, soundSpeed, ...) is turned into
-%           these by PHYSICAL_COEFFICIENTS(medium, frame).
-%   grid    from BEAMSTEP_GRID.
+%           these by PHYSICAL_COEFFICIENTS(medium, frame, grid). A medium
+%           that records the period it was made for (medium.period, as
+%           PHYSICAL_COEFFICIENTS returns it) must match grid.period.
+%   grid    from BEAMSTEP_GRID; grid.period is the drive period in tau
+%           (2*pi: tau = omega t, the convention of docs/physics.md).
 %
 %   Options (name, value; names in any case, never abbreviated; checked
 %   by BEAMSTEP_OPTIONS):
@@ -39,9 +42,13 @@ function result = beamstep_march(source, medium, grid, varargin)
 %                  BEAMSTEP_SUBSTEPS gives it.
 %     'waveformsAt' sigmas at which to keep the on-axis waveform ([])
 %     'fieldsAt'   sigmas at which to keep the whole field ([])
-%     'period'     period of the drive in tau; with it the first harmonics
-%                  on axis are recorded at every step (not recorded: [])
-%     'harmonics'  how many harmonics to record (3)
+%     'harmonics'  how many harmonics of grid.period to record on axis at
+%                  every step ([]: none)
+%     'period'     the drive period in tau: asks for the harmonics (3 when
+%                  'harmonics' is not given). It must equal grid.period,
+%                  the one record of the time convention; a period that
+%                  disagrees is refused (badPeriod), since it would take the
+%                  harmonics of another frequency than the drive's
 %     'analysis'   [tau1 tau2]: the harmonics are taken over the whole
 %                  periods inside this window (the whole window)
 %     'progress'   true, false or 'auto' (default: a line every tenth of
@@ -55,7 +62,8 @@ function result = beamstep_march(source, medium, grid, varargin)
 %     sigmas         1-by-(steps+1): sigma after 0, 1, ... steps (sums)
 %     peakPositive, peakNegative   1-by-(steps+1): max and min of p on axis
 %     harmonics      harmonics-by-(steps+1) complex amplitudes on axis
-%                    (BEAMSTEP_HARMONICS), [] without 'period'
+%                    (BEAMSTEP_HARMONICS) of grid.period, [] unless
+%                    'harmonics' or 'period' asks for them
 %     waveforms, waveformSigmas    rows-by-n on-axis waveforms, their sigmas
 %     fields, fieldSigmas          rows-by-cols-by-n fields, their sigmas
 %     seconds        struct: total, modules (the four linear modules),
@@ -69,7 +77,9 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   quiet), badMedium, badGrid, moduleMissing; badOption (an unknown
 %   option name or one without a value), bad<Option> for a bad value
 %   (badDistance, badSteps, badFrame, badScheme, badSplitting, badPeriod,
-%   badHarmonics, badAnalysis, badProgress) and badRecord (for waveformsAt
+%   badHarmonics, badAnalysis, badProgress; badPeriod also for a period
+%   other than grid.period), periodMismatch (medium.period is not
+%   grid.period) and badRecord (for waveformsAt
 %   and fieldsAt, or a record sigma outside [0, distance]).
 %
 %   Warnings, each raised once per march, with the rule that raises it:
@@ -89,11 +99,11 @@ function result = beamstep_march(source, medium, grid, varargin)
 %        of the highest harmonic recorded (period/(harmonics*dtau) < 8).
 %
 %   Example:
-%       grid = beamstep_grid((0:1199)'/80, (0:200)*0.05);
-%       p0 = beamstep_gaussian(grid, @(tau) beamstep_burst(tau, 1, 6, 2, 2), 1);
-%       medium = struct('K', pi, 'delta', 0.001, 'N', 0.5);
+%       grid = beamstep_grid((0:1199)'*(2*pi/80), (0:200)*0.05);   % period 2*pi
+%       p0 = beamstep_gaussian(grid, @(tau) beamstep_burst(tau, grid, 6, 2, 4*pi), 1);
+%       medium = struct('K', 1/2, 'delta', 0.001*(2*pi)^2, 'N', 0.5*2*pi);
 %       result = beamstep_march(p0, medium, grid, 'distance', 1, 'steps', 100, ...
-%                               'period', 1, 'waveformsAt', [0.5 1]);
+%                               'harmonics', 3, 'waveformsAt', [0.5 1]);
 %       plot(grid.tau, result.waveforms)
 %
 %   See also beamstep_grid, beamstep_gaussian, beamstep_piston, beamstep_source,
@@ -101,7 +111,8 @@ function result = beamstep_march(source, medium, grid, varargin)
 started = tic;
 options = parse_options(varargin);
 check_grid(grid);
-medium = check_medium(medium, options.frame);
+options = harmonics_of_grid(options, grid);
+medium = check_medium(medium, options.frame, grid);
 p = own_field(source, grid);
 
 rows = grid.rows;
@@ -125,7 +136,7 @@ result.fieldSigmas = zeros(1, numel(fieldSteps));
 result.sigmas = zeros(1, steps + 1);
 result.peakPositive = zeros(1, steps + 1);
 result.peakNegative = zeros(1, steps + 1);
-recordHarmonics = ~isempty(options.period);
+recordHarmonics = ~isempty(options.harmonics);
 if recordHarmonics
   result.harmonics = complex(zeros(options.harmonics, steps + 1));
 else
@@ -224,7 +235,7 @@ spec = {
   'waveformsAt', [],               'vector in [0, Inf)',            'badRecord'
   'fieldsAt',    [],               'vector in [0, Inf)',            'badRecord'
   'period',      [],               'scalar in (0, Inf) or empty',   'badPeriod'
-  'harmonics',   3,                'whole number in [1, Inf)',      'badHarmonics'
+  'harmonics',   [],               'whole number in [1, Inf) or empty', 'badHarmonics'
   'analysis',    [],               'increasing pair or empty',      'badAnalysis'
   'progress',    'auto',           {true, false, 'auto'},           'badProgress'
 };
@@ -233,20 +244,37 @@ end
 
 function check_grid(grid)
 % The grid must be one made by beamstep_grid.
-needed = {'tau', 'r', 'dtau', 'dr', 'rows', 'cols'};
+needed = {'tau', 'r', 'dtau', 'dr', 'rows', 'cols', 'period'};
 if ~isstruct(grid) || ~all(isfield(grid, needed))
-  error('beamstep:march:badGrid', 'grid must come from beamstep_grid (fields tau, r, dtau, dr, rows, cols)');
+  error('beamstep:march:badGrid', 'grid must come from beamstep_grid (fields tau, r, dtau, dr, rows, cols, period)');
 end
 end
 
-function medium = check_medium(medium, frame)
+function options = harmonics_of_grid(options, grid)
+% The harmonics are of the period the grid records; 'period' only asks for
+% them, and one that disagrees with the grid is refused rather than used.
+if ~isempty(options.period)
+  if abs(options.period - grid.period) > 1e-12*grid.period
+    error('beamstep:march:badPeriod', ['beamstep_march: ''period'', %.17g disagrees with the period %.17g that ' ...
+          'the grid records (tau = omega t makes a period 2*pi): drop ''period'' (the harmonics take ' ...
+          'grid.period), or make the grid with beamstep_grid(tau, r, %.17g) if tau really counts in ' ...
+          'that unit'], options.period, grid.period, options.period);
+  end
+  if isempty(options.harmonics)
+    options.harmonics = 3;
+  end
+end
+options.period = grid.period;
+end
+
+function medium = check_medium(medium, frame, grid)
 % K, delta and N as finite real scalars, K and delta not negative.
 if ~isstruct(medium)
   error('beamstep:march:badMedium', 'medium must be a struct with fields K, delta and N');
 end
 if ~all(isfield(medium, {'K', 'delta', 'N'}))
   if exist('physical_coefficients', 'file')
-    medium = physical_coefficients(medium, frame);
+    medium = physical_coefficients(medium, frame, grid);
   else
     error('beamstep:march:badMedium', 'medium must have the fields K, delta and N');
   end
@@ -261,6 +289,12 @@ for k = 1:3
 end
 if medium.K < 0 || medium.delta < 0
   error('beamstep:march:badMedium', 'medium.K and medium.delta must not be negative');
+end
+if isfield(medium, 'period') && ~(isnumeric(medium.period) && isscalar(medium.period) && ...
+                                  abs(medium.period - grid.period) <= 1e-12*grid.period)
+  error('beamstep:march:periodMismatch', ['medium.period = %s but the grid records the period %.17g: ' ...
+        'K, delta and N were scaled for another time convention; make them with ' ...
+        'physical_coefficients(source, frame, grid)'], mat2str(medium.period), grid.period);
 end
 end
 

@@ -16,16 +16,17 @@ function [p, edge] = beamstep_piston(grid, waveform, radius, varargin)
 %     'focus'  focal distance d in sigma (Inf: unfocused). Each radius
 %              fires earlier by r^2/(4 K d), which focuses the beam at
 %              sigma = d in the fixed frame (g = 1) of the march; its linear
-%              focal gain is G = omega a^2/(4 K d) at angular frequency omega.
+%              focal gain is G = omega a^2/(4 K d) at angular frequency omega
+%              in tau (omega = 2 pi/grid.period: 1 for tau = omega t).
 %     'K'      the diffraction coefficient K > 0 of the march (needed with 'focus')
 %   Names in any case (BEAMSTEP_OPTIONS). Errors beamstep:piston:<what>:
 %   badOption, badEdge, badFocus, badK, badRadius, badWaveform.
 %   [p, edge] = BEAMSTEP_PISTON(...) also returns the profile s(r) (a row).
 %
 %   Example (20-cycle burst, piston of radius 1 focused at sigma = 1, G = 10):
-%       grid = beamstep_grid((0:2399)'/80, (0:160)*0.025);
-%       K = 2*pi/(4*10);
-%       wave = @(tau) beamstep_burst(tau, 1, 20, 3, 4);
+%       grid = beamstep_grid((0:2399)'*(2*pi/80), (0:160)*0.025);   % period 2*pi
+%       K = 1/(4*10);
+%       wave = @(tau) beamstep_burst(tau, grid, 20, 3, 4*2*pi);
 %       p = beamstep_piston(grid, wave, 1, 'focus', 1, 'K', K);
 %
 %   See also beamstep_gaussian, beamstep_source, beamstep_burst, beamstep_march, beamstep_options.

@@ -7,11 +7,17 @@ function f = beamstep_pulse(tau, period, centre, width)
 %   part would leave a step behind the pulse. Its spectrum is Gaussian, so
 %   GAUSSIAN_BEAM_SOLUTION gives the beam it drives to full accuracy.
 %
-%   Example (one period, centred at tau = 5, envelope width 1):
-%       grid = beamstep_grid((0:960)'/80, (0:200)*0.05);
-%       p = beamstep_gaussian(grid, @(tau) beamstep_pulse(tau, 1, 5, 1), 1);
+%   period may be a grid of BEAMSTEP_GRID: the pulse then takes the drive
+%   period the grid records (2*pi for tau = omega t).
+%
+%   Example (the grid's period 2*pi, centred five periods in, envelope width one period):
+%       grid = beamstep_grid((0:960)'*(2*pi/80), (0:200)*0.05);
+%       p = beamstep_gaussian(grid, @(tau) beamstep_pulse(tau, grid, 5*2*pi, 2*pi), 1);
 %
 %   See also beamstep_burst, beamstep_gaussian, gaussian_beam_solution.
+if isstruct(period) && isscalar(period) && isfield(period, 'period')
+  period = period.period;   % the drive period the grid records
+end
 if ~(isscalar(period) && period > 0 && isfinite(period))
   error('beamstep:pulse:badPeriod', 'period must be a positive, finite scalar');
 end

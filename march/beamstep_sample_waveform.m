@@ -8,8 +8,8 @@ function samples = beamstep_sample_waveform(tau, waveform, identifier)
 %   beamstep:sample_waveform:badWaveform).
 %
 %   Example:
-%       grid = beamstep_grid((0:1199)'/80, (0:200)*0.05);
-%       s = beamstep_sample_waveform(grid.tau, @(tau) beamstep_burst(tau, 1, 6, 2, 2));
+%       grid = beamstep_grid((0:1199)'*(2*pi/80), (0:200)*0.05);   % period 2*pi
+%       s = beamstep_sample_waveform(grid.tau, @(tau) beamstep_burst(tau, grid, 6, 2, 4*pi));
 %
 %   See also beamstep_gaussian, beamstep_piston, gaussian_beam_solution.
 if nargin < 3

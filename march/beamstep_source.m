@@ -9,9 +9,9 @@ function p = beamstep_source(grid, fun)
 %   which the diffraction modules hold fixed, is set to zero.
 %
 %   Example (a Gaussian beam focused by a quadratic delay):
-%       grid = beamstep_grid((0:1199)'/80, (0:200)*0.05);
-%       wave = @(tau) beamstep_burst(tau, 1, 6, 2, 2);
-%       p = beamstep_source(grid, @(tau, r) wave(tau + r.^2/4) .* exp(-r.^2));
+%       grid = beamstep_grid((0:1199)'*(2*pi/80), (0:200)*0.05);   % period 2*pi
+%       wave = @(tau) beamstep_burst(tau, grid, 6, 2, 4*pi);
+%       p = beamstep_source(grid, @(tau, r) wave(tau + r.^2) .* exp(-r.^2));
 %
 %   See also beamstep_gaussian, beamstep_piston, beamstep_march.
 if isa(fun, 'function_handle')

@@ -24,8 +24,8 @@ function p = gaussian_beam_solution(tau, r, sigma, waveform, radius, K, delta, f
 %   waveform must be (nearly) zero at the window's ends.
 %
 %   Example (the beam of examples/beam_march.m on axis at sigma = 1):
-%       tau = (0:960)'/80;
-%       p = gaussian_beam_solution(tau, 0, 1, @(t) beamstep_pulse(t, 1, 5, 1), 1, pi, 0.01);
+%       tau = (0:960)'*(2*pi/80);   % a period is 2*pi
+%       p = gaussian_beam_solution(tau, 0, 1, @(t) beamstep_pulse(t, 2*pi, 10*pi, 2*pi), 1, 1/2, 0.01*(2*pi)^2);
 %
 %   See also beamstep_march, beamstep_gaussian, beamstep_pulse, burgers_solution.
 if nargin < 8

@@ -1,4 +1,4 @@
-function c = physical_coefficients(source, frame)
+function c = physical_coefficients(source, frame, grid)
 %PHYSICAL_COEFFICIENTS  K, delta and N of the dimensionless march for a physical source.
 %   c = PHYSICAL_COEFFICIENTS(source, frame) returns the coefficients and
 %   scales of
@@ -10,12 +10,20 @@ function c = physical_coefficients(source, frame)
 %   N_frame = N) or 'spreading' (g = (1+sigma)^-2, the modules' own
 %   geometry, position = sigma at the step's start; N_frame = N/(1+sigma)).
 %
+%   c = PHYSICAL_COEFFICIENTS(source, frame, grid) reads the time
+%   convention from the grid of BEAMSTEP_GRID: tau = Omega t' with
+%   Omega = omega*grid.period/(2 pi), so that one period of the drive is
+%   grid.period in tau. Without a grid the period is 2*pi (tau = omega t',
+%   the convention of docs/physics.md and the default of BEAMSTEP_GRID).
+%   K scales as 1/Omega, delta as Omega^2, N as Omega; c.period records the
+%   period, and BEAMSTEP_MARCH refuses c on a grid of another period.
+%
 %   source is a struct with the fields (SI units, real, finite, > 0 unless
 %   said otherwise)
 %     radius       a, source radius in m (the field is exp(-r^2) at r = 1
 %                  for a Gaussian source of 1/e radius a)
 %     frequency    f in Hz; tau = omega t', omega = 2 pi f, t' the
-%                  retarded time
+%                  retarded time (for the default period 2*pi)
 %     soundSpeed   c0 in m/s
 %     density      rho0 in kg/m^3
 %     beta         coefficient of nonlinearity (1 + B/2A), >= 0
@@ -30,9 +38,10 @@ function c = physical_coefficients(source, frame)
 %                  wavefronts spread.
 %
 %   c has the fields
-%     frame, K, delta, N, goldberg (N/delta)
+%     frame, K, delta, N, goldberg (1/(alpha x): N/delta for the period 2*pi), period (the drive period
+%     in tau: 2*pi, or grid.period)
 %     pressureScale (p0, Pa), radiusScale (a, m), rangeScale (z_s, m),
-%     timeScale (1/omega, s), wavenumber (omega/c0, 1/m),
+%     timeScale (1/Omega, s: 1/omega for the period 2*pi), wavenumber (omega/c0, 1/m),
 %     rayleighDistance (omega a^2/(2 c0), m), shockDistance (the plane
 %     wave's rho0 c0^3/(beta omega p0), m), absorption (alpha, Np/m),
 %     diffusivity (m^2/s)
@@ -61,7 +70,7 @@ function c = physical_coefficients(source, frame)
 %   See also FUBINI_SOLUTION, BURGERS_SOLUTION, SECOND_HARMONIC_QUASILINEAR,
 %   Orberok, Orbetane, Mullotane, Mullrok, docs/physics.md.
 if nargin < 2
-  error('beamstep:physical_coefficients:tooFewInputs', 'usage: c = physical_coefficients(source, frame)');
+  error('beamstep:physical_coefficients:tooFewInputs', 'usage: c = physical_coefficients(source, frame[, grid])');
 end
 if ~isstruct(source) || ~isscalar(source)
   error('beamstep:physical_coefficients:notStruct', 'source must be a scalar struct');
@@ -69,6 +78,15 @@ end
 if ~ischar(frame) || ~any(strcmp(frame, {'fixed', 'spreading'}))
   error('beamstep:physical_coefficients:badFrame', 'frame must be ''fixed'' or ''spreading''');
 end
+period = 2*pi;
+if nargin >= 3
+  if ~(isstruct(grid) && isscalar(grid) && isfield(grid, 'period') && isnumeric(grid.period) && ...
+       isreal(grid.period) && isscalar(grid.period) && isfinite(grid.period) && grid.period > 0)
+    error('beamstep:physical_coefficients:badGrid', 'grid must come from beamstep_grid (it records the drive period in tau)');
+  end
+  period = double(grid.period);
+end
+perOmega = (2*pi)/period;   % omega/Omega: exactly 1 for the period 2*pi
 required = {'radius', 'frequency', 'soundSpeed', 'density', 'beta', 'pressure'};
 for j = 1:numel(required)
   if ~isfield(source, required{j})
@@ -105,14 +123,15 @@ end
 shock = rho0 * c0^3 / (beta * omega * p0);   % Inf for beta = 0
 
 c.frame = frame;
-c.K = zs / (2 * k * a^2);
-c.delta = alpha * zs;
-c.N = zs / shock;
-c.goldberg = c.N / c.delta;
+c.K = zs / (2 * k * a^2) * perOmega;
+c.delta = alpha * zs / perOmega^2;
+c.N = zs / shock / perOmega;
+c.goldberg = c.N / c.delta / perOmega;   % the physical 1/(alpha x), whatever the period
+c.period = period;
 c.pressureScale = p0;
 c.radiusScale = a;
 c.rangeScale = zs;
-c.timeScale = 1 / omega;
+c.timeScale = perOmega / omega;
 c.wavenumber = k;
 c.rayleighDistance = rayleigh;
 c.shockDistance = shock;

@@ -133,16 +133,16 @@ source = repmat(sin(tau), 1, 2);
 source([1 end], :) = 0;
 medium = struct('K', 0, 'delta', 1/goldberg, 'N', 1);
 result = beamstep_march(source, medium, grid, 'distance', distance, 'steps', steps, ...
-                        'scheme', pair{1}, 'splitting', pair{2}, 'period', 2*pi, 'harmonics', harmonics, 'progress', false);
+                        'scheme', pair{1}, 'splitting', pair{2}, 'harmonics', harmonics, 'progress', false);
 err = max(abs(result.field(:, 1) - burgers_solution(tau, result.sigma, 1, medium.delta)));
 warned = warned_text(result);
 end
 
 function [err, warned] = beam_error(dr, outer, steps, pair)
 % Pulsed Gaussian beam of examples/beam_march.m in the spreading frame.
-beam = struct('radius', 1, 'K', pi, 'delta', 0.01);
-waveform = @(t) beamstep_pulse(t, 1, 5, 1);
-tau = (0:round(12*40)).' / 40;
+beam = struct('radius', 1, 'K', 1/2, 'delta', 0.01*(2*pi)^2);
+waveform = @(t) beamstep_pulse(t, 2*pi, 5*2*pi, 2*pi);
+tau = (0:round(12*40)).' * (2*pi/40);
 grid = beamstep_grid(tau, (0:round(outer/dr)) * dr);
 source = beamstep_gaussian(grid, waveform, beam.radius);
 source([1 end], :) = 0;
@@ -157,12 +157,12 @@ end
 function err = piston_error(dr, perPeriod, steps)
 % Focused piston of tests/validation/march_focused_gain_test.m.
 G = 5;
-K = 2*pi/(4*G);
-grid = beamstep_grid((0:round(26*perPeriod)).' / perPeriod, (0:round(5/dr)) * dr);
-source = beamstep_piston(grid, @(t) beamstep_burst(t, 1, 20, 3, 2), 1, 'edge', 4, 'focus', 1, 'K', K);
+K = 1/(4*G);   % G = omega a^2/(4 K d) with omega = 1 (tau = omega t)
+grid = beamstep_grid((0:round(26*perPeriod)).' * (2*pi/perPeriod), (0:round(5/dr)) * dr);
+source = beamstep_piston(grid, @(t) beamstep_burst(t, grid, 20, 3, 2*2*pi), 1, 'edge', 4, 'focus', 1, 'K', K);
 source([1 end], :) = 0;
 result = beamstep_march(source, struct('K', K, 'delta', 0, 'N', 0), grid, 'distance', 1.5, 'steps', steps, ...
-                        'period', 1, 'harmonics', 1, 'analysis', [8 16], 'progress', false);
+                        'harmonics', 1, 'analysis', [8 16]*2*pi, 'progress', false);
 in = result.sigmas >= 0.75 - 1e-12;
 z = result.sigmas(in);
 w = 4*dr;

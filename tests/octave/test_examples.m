@@ -100,6 +100,10 @@ restoreVisible = onCleanup(@() set(0, 'defaultfigurevisible', visible));
 % Without a display Octave draws with gnuplot, and says once that it would rather not.
 toolkitWarning = warning('off', 'Octave:gnuplot-graphics');
 restoreWarning = onCleanup(@() warning(toolkitWarning));
+water = physical_coefficients(struct('radius', 0.01, 'frequency', 1e6, 'soundSpeed', 1500, ...
+    'density', 1000, 'beta', 3.5, 'pressure', 0.5e6, 'absorption', 0.025), 'fixed');
+convention = water.period;
+gridsSeen = 0;
 for x = 1:numel(names)
     first = cellfun(@beamstep_own_copy, beamstep_comparable(feval(names{x})), 'UniformOutput', false);
     second = beamstep_comparable(feval(names{x}));
@@ -107,5 +111,12 @@ for x = 1:numel(names)
     assert(isequal(first, second), 'beamstep:test:twice', '%s', ...
            sprintf('an example of %s gives another answer when run again:\n%s', from{x}, ...
                    fileread(fullfile(folder, [names{x} '.m']))));
+    % Every grid an example makes keeps the time convention of
+    % physical_coefficients: a period of 2*pi in tau.
+    grids = second(cellfun(@(v) isstruct(v) && isfield(v, 'tau') && isfield(v, 'period'), second));
+    assert(all(cellfun(@(g) g.period == convention, grids)), 'beamstep:test:convention', ...
+           'an example of %s makes a grid of another period than physical_coefficients'' %g', from{x}, convention);
+    gridsSeen = gridsSeen + numel(grids);
 end
-fprintf('test_examples: %d examples ran twice, %d not run\n', numel(names), sum(skipped));
+assert(gridsSeen >= 5, 'beamstep:test:convention', 'only %d grids among the examples', gridsSeen);
+fprintf('test_examples: %d examples ran twice, %d not run, %d grids of period %g\n', numel(names), sum(skipped), gridsSeen, convention);

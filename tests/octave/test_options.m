@@ -23,7 +23,7 @@ spec = {
 defaults = struct('steps', 100, 'distance', 1, 'focus', Inf, 'offset', 0, 'at', [], 'window', [], ...
                   'period', [], 'scheme', 'strang', 'progress', 'auto', 'summary', true, ...
                   'figure', 'a.png', 'fun', @sin);
-grid = beamstep_grid((0:200).' / 20, (0:40) * 0.2);
+grid = beamstep_grid((0:200).' / 20, (0:40) * 0.2, 1);   % tau counts periods
 wave = @(tau) beamstep_burst(tau, 1, 4, 1, 2);
 source = beamstep_gaussian(grid, wave, 1);
 medium = struct('K', pi, 'delta', 0.005, 'N', 0.2 * (exist('nonlinear_step', 'file') == 3));

@@ -6,7 +6,7 @@ function march_checks_test()
 %   (shared with another variable, or of a kind the host converts on the
 %   way in) keeps every bit and gives the bits of a plain matrix; records
 %   are copies taken at the sigma reached; the times add up.
-grid = beamstep_grid((0:200).' / 20, (0:40) * 0.2);
+grid = beamstep_grid((0:200).' / 20, (0:40) * 0.2, 1);   % tau counts periods
 source = beamstep_gaussian(grid, @(tau) beamstep_burst(tau, 1, 4, 1, 2), 1);
 medium = struct('K', pi, 'delta', 0.005, 'N', 0.2);
 quiet = {'progress', false};
