@@ -1,11 +1,11 @@
-// Drives the five gateways through our test host with arbitrary calls: any
+// Drives the registry's gateways through our test host with arbitrary calls: any
 // number of inputs, of any class, complexity, storage and element count
 // (0 included), sizes from the whole int32 range, fields shorter and longer
 // than rowCount*colCount, any parameter bits (NaN and infinities included),
 // and outputs asked for or not; the field recorded as a column, a row, a
 // matrix or a 3-D array, and warnings recorded or raised as errors.
 //
-// Input: module (1 byte), outputs asked for (1 byte), input count (1 byte),
+// Input: module (1 byte; 2 after the escape byte), outputs asked for (1 byte), input count (1 byte),
 // then per input a class byte and a count byte, then the values: the two
 // sizes (int32), the real parameters (doubles), a field-length byte (and a
 // uint16 when the length is arbitrary), and the rest of the input as field
@@ -32,11 +32,13 @@
 //  - nothing past the end of any array is touched (AddressSanitizer: the
 //    host keeps each array's data in a heap block of exactly its size).
 //
-// A module byte of 252, 253 or 254 (which no committed input of the four
-// in-place modules uses) selects nonlinear_step instead, with the layout and
-// checks of fuzzNonlinearStep below.
+// The module byte chooses the module (fuzz/module_choice.h): 252, 253 or 254
+// selects nonlinear_step, with the layout and checks of fuzzNonlinearStep
+// below; the escape byte 250 and an index byte reach every in-place module of
+// the registry.
 #include "core/kernels.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/module_choice.h"
 #include "nonlinear/nonlinear_step.h"
 #include "tests/host/host.h"
 #include "tests/support/bits.h"
@@ -62,8 +64,6 @@ using beamstep::testing::sameBits;
 constexpr std::uint64_t maxFieldDoubles = std::uint64_t{1} << 20;
 constexpr int maxInputs = 10;
 
-bool isDiffraction(Module module) { return inputCount(module) == 7; }
-
 struct Snapshot {
     std::vector<std::uint64_t> real, imag;
 };
@@ -81,12 +81,7 @@ double firstDouble(const mxArray& array) {
 
 std::vector<double> kernelResult(Module module, std::int32_t rowCount, std::int32_t colCount, const double* r,
                                  std::vector<double> field) {
-    switch (module) {
-        case Module::Orberok: beamstep::diffractionImplicitStep(&rowCount, &colCount, &r[0], &r[1], &r[2], &r[3], field.data()); break;
-        case Module::Orbetane: beamstep::diffractionCrankNicolsonStep(&rowCount, &colCount, &r[0], &r[1], &r[2], &r[3], field.data()); break;
-        case Module::Mullotane: beamstep::absorptionCrankNicolsonStep(&rowCount, &colCount, &r[0], &r[1], &r[2], field.data()); break;
-        case Module::Mullrok: beamstep::absorptionImplicitStep(&rowCount, &colCount, &r[0], &r[1], &r[2], field.data()); break;
-    }
+    runKernel(module, rowCount, colCount, r, field.data());
     return field;
 }
 
@@ -281,9 +276,9 @@ bool shapeContradicts(const std::vector<std::size_t>& dimensions, std::int32_t r
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
-    const std::uint8_t moduleByte = input.take<std::uint8_t>();
-    if (moduleByte >= 252 && moduleByte <= 254) return fuzzNonlinearStep(input);
-    const Module module = allModules[moduleByte % 4];
+    const beamstep::fuzz::ModuleChoice choice = beamstep::fuzz::chooseModule(input);
+    if (choice.nonlinearStep) return fuzzNonlinearStep(input);
+    const Module module = choice.module;
     const int expected = inputCount(module);
     const int fieldInput = expected - 1;
     const char* name = moduleName(module);
@@ -414,8 +409,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!old.empty()) std::memcpy(old.data(), before[static_cast<std::size_t>(fieldInput)].real.data(), old.size() * sizeof(double));
     const std::vector<double> now = realValues(field);
 
-    double bound[4] = {};
-    for (int i = 0; i < (isDiffraction(module) ? 4 : 3); ++i) bound[i] = firstDouble(*arrays[static_cast<std::size_t>(2 + i)]);
+    double bound[maxInputs] = {};
+    for (int i = 0; i < inputCount(module) - 3; ++i) bound[i] = firstDouble(*arrays[static_cast<std::size_t>(2 + i)]);
     const std::int32_t boundRows = *int32Data(*arrays[0]);
     const std::int32_t boundCols = *int32Data(*arrays[1]);
 

@@ -1,9 +1,9 @@
 function beamstep_build(outputFolder)
 %beamstep_build  Compile the beamstep modules for this MATLAB or Octave.
 %
-%   beamstep_build            builds Orberok, Orbetane, Mullotane, Mullrok
-%                             and nonlinear_step into the folder of this
-%                             file, beside their help files
+%   beamstep_build            builds every module of the registry
+%                             (modules/registry.txt) into the folder of
+%                             this file, beside their help files
 %   beamstep_build(folder)    builds them into folder instead and copies
 %                             there what a user puts on the path with them:
 %                             the help files, Contents.m (so that
@@ -33,14 +33,8 @@ function beamstep_build(outputFolder)
         mkdir(outputFolder);
     end
 
-    % Each module: its gateway and every kernel source of its subsystem.
-    modules = {
-        'Orberok',   'diffraction'
-        'Orbetane',  'diffraction'
-        'Mullotane', 'absorption'
-        'Mullrok',   'absorption'
-        'nonlinear_step', 'nonlinear'
-    };
+    % Each module of the registry: its gateway and every kernel source of its subsystem.
+    modules = readRegistry(fullfile(root, 'modules', 'registry.txt'));
 
     isOctave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
     for m = 1:size(modules, 1)
@@ -62,6 +56,18 @@ function beamstep_build(outputFolder)
     end
     fprintf('beamstep_build: the %d modules are in %s; run beamstep_selftest there to check them\n', ...
             size(modules, 1), outputFolder);
+end
+
+% The name and kernel subsystem of each module, one a row, from the
+% registry's first two columns.
+function modules = readRegistry(file)
+    lines = regexp(fileread(file), '\r?\n', 'split');
+    lines = lines(cellfun(@(line) ~isempty(regexp(line, '^[^#\s]', 'once')), lines));
+    modules = cell(numel(lines), 2);
+    for i = 1:numel(lines)
+        cells = regexp(strtrim(lines{i}), '\s+', 'split');
+        modules(i, :) = cells(1:2);
+    end
 end
 
 function buildWithOctave(root, here, outputFolder, name, sources)

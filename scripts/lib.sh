@@ -49,3 +49,8 @@ cmake_build() {
 run_ctest() {
   ctest --test-dir "$1" --output-on-failure -j "$BEAMSTEP_JOBS" "${@:2}"
 }
+
+# The modules of the registry (modules/registry.txt), one name a line, in its order.
+registry_modules() {
+  awk '!/^#/ && NF { print $1 }' "$BEAMSTEP_ROOT/modules/registry.txt"
+}

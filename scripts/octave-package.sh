@@ -3,7 +3,7 @@
 # with a folder as argument), a GNU Octave package of the modules:
 #   pkg install build/beamstep-<version>.tar.gz;  pkg load beamstep
 # The version comes from VERSION, the date from its CHANGELOG.md entry. The
-# modules are every gateway of modules/, the kernel sources those of the CMake
+# modules are those of modules/registry.txt, the kernel sources those of the CMake
 # kernel library, the functions everything of matlab/ that a user puts on the
 # path (not the build script, which compiles from a source tree) and of march/,
 # and the examples; beamstep.m, a copy of the package's Contents.m, is what
@@ -21,8 +21,9 @@ package="$staging/$name"
 rm -rf "$staging"
 mkdir -p "$package/inst" "$package/src/help"
 
-modules=()
-for gateway in modules/*.cpp; do modules+=("$(basename "$gateway" .cpp)"); done
+# The modules of the registry, each with its gateway modules/<name>.cpp.
+mapfile -t modules < <(registry_modules)
+[ ${#modules[@]} -gt 0 ] || { echo "modules/registry.txt names no module" >&2; exit 1; }
 # The sources of add_library(beamstep_kernels ...) in CMakeLists.txt.
 kernel_sources=$(sed -n '/^add_library(beamstep_kernels STATIC/,/)/p' CMakeLists.txt |
                  grep -o '[A-Za-z0-9_/]*\.cpp')
@@ -35,7 +36,8 @@ build_functions="beamstep_build beamstep_mex_arguments"
 # kernels and the headers they include.
 cp -r core gateway $kernel_folders "$package/src/"
 mkdir -p "$package/src/modules"
-cp modules/*.cpp modules/mexFunction.map "$package/src/modules/"
+for module in "${modules[@]}"; do cp "modules/$module.cpp" "$package/src/modules/"; done
+cp modules/mexFunction.map "$package/src/modules/"
 printf '%s\n' $kernel_sources > "$package/src/kernel-sources.txt"
 cp scripts/octave-package/Makefile "$package/src/Makefile"
 for module in "${modules[@]}"; do cp "matlab/$module.m" "$package/src/help/"; done

@@ -15,8 +15,7 @@ cd "$BEAMSTEP_ROOT"
 bash scripts/octave-package.sh
 version="$(head -n 1 VERSION)"
 
-modules=""
-for gateway in modules/*.cpp; do modules="$modules $(basename "$gateway" .cpp)"; done
+modules="$(registry_modules | tr '\n' ' ')"
 functions=""
 for file in matlab/*.m $( [ -d march ] && echo march/*.m ); do
   name="$(basename "$file" .m)"

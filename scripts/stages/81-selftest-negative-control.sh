@@ -31,8 +31,7 @@ fail() { echo "negative control: $*" >&2; exit 1; }
 grep -q 'no compiled module\|raised ' <<<"$report" && fail "a module was missing or raised an error: not a bit mismatch"
 grep -q '^  bad calls  *[0-9]* of [0-9]* raise' <<<"$report" || fail "the bad calls did not pass"
 summary=""
-for gateway in modules/*.cpp; do
-  module="$(basename "$gateway" .cpp)"
+for module in $(registry_modules); do
   line="$(grep "^  $module  *FAILED: [0-9]* of [0-9]* golden cases give other results" <<<"$report")" ||
     fail "$module passed with contraction on: the self-test cannot tell"
   summary="$summary $module $(sed 's/.*FAILED: \([0-9]* of [0-9]*\).*/\1/' <<<"$line");"

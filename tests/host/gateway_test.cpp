@@ -28,7 +28,7 @@ using testing::sineField;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-bool isDiffraction(Module module) { return inputCount(module) == 7; }
+bool isDiffraction(Module module) { return std::strcmp(moduleSubsystem(module), "diffraction") == 0; }
 
 // A well-formed call of one module: 5 x 4 field, parameters with a finite,
 // positive mesh ratio, and its inputs in order (field last).
@@ -67,13 +67,7 @@ struct Call {
 // The kernel routine of the module, called directly on copies of the call's values.
 std::vector<double> kernelResult(Module module, std::int32_t rowCount, std::int32_t colCount,
                                  const std::vector<double>& reals, std::vector<double> field) {
-    const double* r = reals.data();
-    switch (module) {
-        case Module::Orberok: diffractionImplicitStep(&rowCount, &colCount, &r[0], &r[1], &r[2], &r[3], field.data()); break;
-        case Module::Orbetane: diffractionCrankNicolsonStep(&rowCount, &colCount, &r[0], &r[1], &r[2], &r[3], field.data()); break;
-        case Module::Mullotane: absorptionCrankNicolsonStep(&rowCount, &colCount, &r[0], &r[1], &r[2], field.data()); break;
-        case Module::Mullrok: absorptionImplicitStep(&rowCount, &colCount, &r[0], &r[1], &r[2], field.data()); break;
-    }
+    runKernel(module, rowCount, colCount, reals.data(), field.data());
     return field;
 }
 

@@ -38,6 +38,7 @@
 // One call at a time per thread; arrays may be reused across calls.
 #pragma once
 
+#include "beamstep/module_table.h"
 #include "tests/host/mex.h"
 
 #include <cstddef>
@@ -96,14 +97,24 @@ void setDimensions(mxArray& array, const std::vector<std::size_t>& dimensions);
 // The module's entry, as the host calls it.
 using MexEntry = void (*)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
-enum class Module { Orberok, Orbetane, Mullotane, Mullrok };
-inline constexpr Module allModules[] = {Module::Orberok, Module::Orbetane, Module::Mullotane, Module::Mullrok};
+// The in-place modules, from the registry (modules/registry.txt), in its order.
+#define BEAMSTEP_MODULE_ENUMERATOR(name, subsystem, kernel, inputs) name,
+enum class Module { BEAMSTEP_IN_PLACE_MODULES(BEAMSTEP_MODULE_ENUMERATOR) };
+#undef BEAMSTEP_MODULE_ENUMERATOR
+#define BEAMSTEP_MODULE_VALUE(name, subsystem, kernel, inputs) Module::name,
+inline constexpr Module allModules[] = {BEAMSTEP_IN_PLACE_MODULES(BEAMSTEP_MODULE_VALUE)};
+#undef BEAMSTEP_MODULE_VALUE
 
 const char* moduleName(Module module);
-// 7 for the diffraction modules, 6 for the absorption modules; the field is the last.
+// Its kernel subsystem, as the registry names it: "diffraction", "absorption", ...
+const char* moduleSubsystem(Module module);
+// rowCount, colCount, the real parameters and the field (the last).
 int inputCount(Module module);
 // The module's mexFunction, compiled into this binary under the name <Module>MexEntry.
 MexEntry moduleEntry(Module module);
+// Its kernel routine called directly on field with the real parameters
+// reals[0 .. inputCount - 4], as the gateway would call it.
+void runKernel(Module module, std::int32_t rowCount, std::int32_t colCount, const double* reals, double* field);
 
 // What one call did, as the host saw it.
 struct CallResult {

@@ -5,7 +5,7 @@
 //           parameters in order, unused ones last), uint64 n, n doubles (field)
 //   output: the n doubles of the field after the step
 // Native byte order: writer and reader run on the same machine.
-#include "core/kernels.h"
+#include "tests/support/module_kernels.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +26,7 @@ bool read(std::ifstream& in, T* values, std::size_t count) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::cerr << "usage: beamstep_reference_step <Orberok|Orbetane|Mullotane|Mullrok> <input> <output>\n";
+        std::cerr << "usage: beamstep_reference_step <in-place module> <input> <output>\n";
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);
@@ -47,20 +47,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const std::string module = argv[1];
-    const double* r = reals;
-    if (module == "Orberok") {
-        beamstep::diffractionImplicitStep(&sizes[0], &sizes[1], &r[0], &r[1], &r[2], &r[3], field.data());
-    } else if (module == "Orbetane") {
-        beamstep::diffractionCrankNicolsonStep(&sizes[0], &sizes[1], &r[0], &r[1], &r[2], &r[3], field.data());
-    } else if (module == "Mullotane") {
-        beamstep::absorptionCrankNicolsonStep(&sizes[0], &sizes[1], &r[0], &r[1], &r[2], field.data());
-    } else if (module == "Mullrok") {
-        beamstep::absorptionImplicitStep(&sizes[0], &sizes[1], &r[0], &r[1], &r[2], field.data());
-    } else {
-        std::cerr << "unknown module " << module << "\n";
+    const beamstep::testing::ModuleKernel* kernel = beamstep::testing::findModuleKernel(argv[1]);
+    if (kernel == nullptr) {
+        std::cerr << "unknown module " << argv[1] << "\n";
         return 2;
     }
+    kernel->run(&sizes[0], &sizes[1], reals, field.data());
 
     std::ofstream out(argv[3], std::ios::binary);
     out.write(reinterpret_cast<const char*>(field.data()), static_cast<std::streamsize>(field.size() * sizeof(double)));

@@ -1,6 +1,7 @@
 % beamstep_build compiles the four modules from inside Octave (or MATLAB),
 % and what it builds computes the same bits as the modules built by CMake.
-modules = {'Orberok', 'Orbetane', 'Mullotane', 'Mullrok'};
+registry = beamstep_module_registry('inPlace');
+modules = {registry.name};
 source = getenv('BEAMSTEP_SOURCE_DIR');
 
 %% beamstep_build makes every module, each with its help file, that agree with the CMake ones and pass the self-test
@@ -32,13 +33,13 @@ for c = 1:numel(companions)
 end
 
 field = reshape(sin((1:6 * 5)' * 0.9), 6, 5);
-calls = {{0.5, 0.25, 3, 0.7}, {0.5, 0.25, 3, 0.7}, {0.3, 0.9, 1.7}, {0.3, 0.9, 1.7}};
-results = cell(2, 4);
+calls = cellfun(@num2cell, {registry.example}, 'UniformOutput', false);
+results = cell(2, numel(modules));
 for pass = 1:2
     if pass == 2
         addpath(output, '-begin');
     end
-    for m = 1:4
+    for m = 1:numel(modules)
         clear(modules{m});
         p = beamstep_own_copy(field);
         feval(modules{m}, int32(6), int32(5), calls{m}{:}, p);
@@ -49,15 +50,15 @@ for pass = 1:2
         [report, passedAll] = beamstep_evalc_output('beamstep_selftest()');
         assert(passedAll, 'beamstep:test:selftest', report);
         assert(strcmp(fileparts(which('beamstep_selftest')), output), 'beamstep:test:path', which('beamstep_selftest'));
-        built = which(modules{4});
+        built = which(modules{end});
         rmpath(output);
-        for m = 1:4
+        for m = 1:numel(modules)
             clear(modules{m});
         end
         assert(strncmp(built, output, numel(output)), 'beamstep:test:path', ['ran ' built]);
     end
 end
-for m = 1:4
+for m = 1:numel(modules)
     assert(beamstep_same_bits(results{1, m}, results{2, m}), 'beamstep:test:bits', modules{m});
 end
 

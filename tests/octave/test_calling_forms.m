@@ -1,7 +1,8 @@
 % What the modules allow, as a host shows it: shapes, tails, first elements,
 % extra inputs, and the field variable as the only result.
-modules = {'Orberok', 'Orbetane', 'Mullotane', 'Mullrok'};
-reals = {{0.5, 0.25, 3, 0.7}, {0.5, 0.25, 3, 0.7}, {0.3, 0.9, 1.7}, {0.3, 0.9, 1.7}};
+registry = beamstep_module_registry('inPlace');
+modules = {registry.name};
+reals = cellfun(@num2cell, {registry.example}, 'UniformOutput', false);
 rows = 6;
 cols = 4;
 field = sin(1 + (0:rows * cols - 1)' * 0.37);
@@ -9,7 +10,7 @@ field = reshape(field, rows, cols);
 step = @(name, r, f, varargin) feval(name, int32(rows), int32(cols), r{:}, f, varargin{:});
 
 %% the variable passed as field holds the result, and nothing else comes back
-for m = 1:4
+for m = 1:numel(modules)
     p = beamstep_own_copy(field);
     clear ans;
     feval(modules{m}, int32(rows), int32(cols), reals{m}{:}, p);
@@ -20,7 +21,7 @@ for m = 1:4
 end
 
 %% a field passed as one column gives the same bits as the matrix
-for m = 1:4
+for m = 1:numel(modules)
     p = beamstep_own_copy(field);
     q = beamstep_own_copy(field(:));
     feval(modules{m}, int32(rows), int32(cols), reals{m}{:}, p);
@@ -36,7 +37,7 @@ end
 
 %% the tail of a longer field is untouched
 tail = [NaN; Inf; -0; 42];
-for m = 1:4
+for m = 1:numel(modules)
     p = beamstep_own_copy(field);
     q = beamstep_own_copy([field(:); tail]);
     feval(modules{m}, int32(rows), int32(cols), reals{m}{:}, p);
@@ -46,7 +47,7 @@ for m = 1:4
 end
 
 %% a parameter passed as an array uses its first element
-for m = 1:4
+for m = 1:numel(modules)
     p = beamstep_own_copy(field);
     q = beamstep_own_copy(field);
     feval(modules{m}, int32(rows), int32(cols), reals{m}{:}, p);
@@ -56,7 +57,7 @@ for m = 1:4
 end
 
 %% extra inputs are ignored
-for m = 1:4
+for m = 1:numel(modules)
     p = beamstep_own_copy(field);
     q = beamstep_own_copy(field);
     feval(modules{m}, int32(rows), int32(cols), reals{m}{:}, p);
@@ -66,7 +67,7 @@ end
 
 %% calls with no unknowns leave the field alone
 sizes = [6 1; 6 0; 6 -3; 2 4; 1 9; 0 4; -1 -1];
-for m = 1:4
+for m = 1:numel(modules)
     for s = 1:size(sizes, 1)
         p = beamstep_own_copy(field);
         feval(modules{m}, int32(sizes(s, 1)), int32(sizes(s, 2)), reals{m}{:}, p);

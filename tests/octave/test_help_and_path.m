@@ -1,20 +1,19 @@
 % The help files beside the modules: help shows them, the module (not the
 % help file) runs, and a help file without its module says how to build it.
-modules = {'Orberok', 'Orbetane', 'Mullotane', 'Mullrok'};
-forms = {'Orberok(rowCount, colCount, position, step, coefficient, spacing, field)', ...
-         'Orbetane(rowCount, colCount, position, step, coefficient, spacing, field)', ...
-         'Mullotane(rowCount, colCount, factorA, spacing, factorB, field)', ...
-         'Mullrok(rowCount, colCount, factorA, spacing, factorB, field)'};
+registry = beamstep_module_registry('inPlace');
+modules = {registry.name};
+forms = cellfun(@(name, inputs) [name '(' strjoin(inputs, ', ') ')'], modules, {registry.inputs}, ...
+                'UniformOutput', false);
 contains_text = @(text, part) ~isempty(strfind(text, part));
 
 %% help Mullrok prints the help text
 text = evalc('help Mullrok');
-assert(contains_text(text, forms{4}), 'beamstep:test:help', text);
+assert(contains_text(text, forms{strcmp(modules, 'Mullrok')}), 'beamstep:test:help', text);
 assert(contains_text(text, 'updated in place'), 'beamstep:test:help', 'no word of the in-place update');
 assert(contains_text(text, 'p(1) = p(1);'), 'beamstep:test:help', 'no word of the aliasing idiom');
 
 %% every module's help gives its calling form, argument classes, and the idiom
-for m = 1:4
+for m = 1:numel(modules)
     text = evalc(['help ' modules{m}]);
     assert(contains_text(text, forms{m}), 'beamstep:test:help', [modules{m} ': ' text]);
     assert(contains_text(text, 'int32 scalar'), 'beamstep:test:help', [modules{m} ': size classes']);
@@ -34,7 +33,7 @@ for k = 1:numel(parts)
 end
 
 %% the module, not the help file beside it, runs
-for m = 1:4
+for m = 1:numel(modules)
     [folder, ~, extension] = fileparts(which(modules{m}));
     assert(strcmp(extension, ['.' mexext]), 'beamstep:test:path', [modules{m} ' resolves to ' which(modules{m})]);
     assert(exist(fullfile(folder, [modules{m} '.m']), 'file') ~= 0, 'beamstep:test:path', ...
@@ -48,13 +47,13 @@ assert(beamstep_close(p, [9 5; 4/7 5; 5/7 5; 4/7 5; 9 5]), 'beamstep:test:value'
 folder = tempname();
 mkdir(folder);
 cleanup = onCleanup(@() rmdir(folder, 's'));
-for m = 1:4
+for m = 1:numel(modules)
     moduleFolder = fileparts(which(modules{m}));
     copyfile(fullfile(moduleFolder, [modules{m} '.m']), folder);
 end
 addpath(folder, '-begin');
 restore = onCleanup(@() rmpath(folder));
-for m = 1:4
+for m = 1:numel(modules)
     clear(modules{m});
     assert(strcmp(which(modules{m}), fullfile(folder, [modules{m} '.m'])), 'beamstep:test:path', which(modules{m}));
     p = [9 5; 1 5; 1 5; 1 5; 9 5];
@@ -80,7 +79,7 @@ end
 % With no module anywhere on the path, the message says how to build one.
 rmpath(moduleEntry);
 restoreModules = onCleanup(@() addpath(moduleEntry));
-for m = 1:4
+for m = 1:numel(modules)
     clear(modules{m});
     try
         feval(modules{m});
@@ -91,7 +90,7 @@ for m = 1:4
 end
 addpath(moduleEntry);
 clear restore;
-for m = 1:4
+for m = 1:numel(modules)
     clear(modules{m});
     [~, ~, extension] = fileparts(which(modules{m}));
     assert(strcmp(extension, ['.' mexext]), 'beamstep:test:path', 'the module is back on the path');

@@ -91,11 +91,8 @@ fprintf('           (the self-test took %.2f s)\n', elapsed);
 lines = regexp(strtrim(text), '\n', 'split');
 assert(islogical(ok) && isscalar(ok) && ok, 'beamstep:test:selftest', text);
 assert(~isempty(regexp(lines{end}, '^beamstep self-test: [1-9]\d* passed, 0 failed$', 'once')), 'beamstep:test:selftest', lines{end});
-modules = {'Orberok', 'Orbetane', 'Mullotane', 'Mullrok'};
-if ~isempty(source)
-    gateways = dir(fullfile(source, 'modules', '*.cpp'));
-    modules = regexprep({gateways.name}, '\.cpp$', '');
-end
+registry = beamstep_module_registry();
+modules = {registry.name};
 for m = 1:numel(modules)
     assert(any(~cellfun(@isempty, regexp(lines, ['^  ' modules{m} ' +\d+ of \d+ golden cases give the expected bits']))), ...
            'beamstep:test:selftest', [modules{m} ': no line of passed cases']);

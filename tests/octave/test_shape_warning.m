@@ -3,8 +3,9 @@
 % shapes and how to turn it off; the step itself keeps every bit. Made an
 % error, the warning ends the call with its identifier before anything is
 % written.
-modules = {'Orberok', 'Orbetane', 'Mullotane', 'Mullrok'};
-reals = {{0.5, 0.25, 3, 0.7}, {0.5, 0.25, 3, 0.7}, {0.3, 0.9, 1.7}, {0.3, 0.9, 1.7}};
+registry = beamstep_module_registry('inPlace');
+modules = {registry.name};
+reals = cellfun(@num2cell, {registry.example}, 'UniformOutput', false);
 rows = 6;
 cols = 4;
 data = sin(1 + (0:rows * cols - 1)' * 0.37);
@@ -25,7 +26,7 @@ id = @(m) ['beamstep:' m ':shapeMismatch'];
 call = @(m, rowCount, p) feval(modules{m}, int32(rowCount), int32(cols), reals{m}{:}, p);
 
 %% the warning comes exactly for a matrix or N-D field whose first dimension is not rowCount
-for m = 1:4
+for m = 1:numel(modules)
     for s = 1:size(shapes, 1)
         [label, shape, rowCount, warns] = shapes{s, :};
         p = beamstep_own_copy(reshape(data, shape));
@@ -48,7 +49,7 @@ for m = 1:4
 end
 
 %% rowCount and colCount swapped on a field of the right shape: warned
-for m = 1:4
+for m = 1:numel(modules)
     p = beamstep_own_copy(reshape(data, rows, cols));
     lastwarn('', '');
     evalc('feval(modules{m}, int32(cols), int32(rows), reals{m}{:}, p)');
@@ -59,7 +60,7 @@ for m = 1:4
 end
 
 %% warned or not, warning off or on, the step has the same bits
-for m = 1:4
+for m = 1:numel(modules)
     reference = beamstep_own_copy(data);
     call(m, rows, reference);
     for s = 1:size(shapes, 1)
@@ -78,7 +79,7 @@ for m = 1:4
 end
 
 %% warning('off', id) silences it
-for m = 1:4
+for m = 1:numel(modules)
     warning('off', id(modules{m}));
     lastwarn('', '');
     p = beamstep_own_copy(reshape(data, cols, rows));
@@ -88,7 +89,7 @@ for m = 1:4
 end
 
 %% warning('error', id) ends the call with that identifier and the field keeps every bit
-for m = 1:4
+for m = 1:numel(modules)
     warning('error', id(modules{m}));
     p = beamstep_own_copy(reshape(data, cols, rows));
     before = beamstep_own_copy(p);

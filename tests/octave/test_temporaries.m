@@ -17,13 +17,14 @@ cases = {
     'a permutation matrix from lu',      permutation,                  3, 3, 'permutation matrix'
     'a lazy index find(...)',            find(true(6, 1)),             3, 2, 'lazy_index'
 };
-modules = {'Orberok', 'Orbetane', 'Mullotane', 'Mullrok'};
-reals = {{0.5, 0.25, 3, 0.7}, {0.5, 0.25, 3, 0.7}, {0.3, 0.9, 1.7}, {0.3, 0.9, 1.7}};
+registry = beamstep_module_registry('inPlace');
+modules = {registry.name};
+reals = cellfun(@num2cell, {registry.example}, 'UniformOutput', false);
 call = @(m, c, p) feval(modules{m}, int32(cases{c, 3}), int32(cases{c, 4}), reals{m}{:}, p);
 
 %% each kind: refused in Octave with the variable unchanged; updated elsewhere
 for c = 1:size(cases, 1)
-    for m = 1:4
+    for m = 1:numel(modules)
         p = cases{c, 2};
         before = full(p);
         identifier = beamstep_error_id(@() call(m, c, p));
@@ -42,7 +43,7 @@ end
 
 %% p = full(p); p(1) = p(1); gives a matrix of its own, updated with the bits of the same values
 for c = 1:size(cases, 1)
-    for m = 1:4
+    for m = 1:numel(modules)
         p = cases{c, 2};
         p = full(p);
         p(1) = p(1);

@@ -1,0 +1,157 @@
+# Every place of the tree that names the modules agrees with the registry,
+# modules/registry.txt (the lists made from it at build time need no check):
+#   - each row has its gateway modules/<name>.cpp, its help file
+#     matlab/<name>.m and its subsystem folder; in-place inputs begin with
+#     rowCount, colCount and end with field; the example has one value a real
+#     parameter; and modules/ holds no gateway without a row;
+#   - matlab/Contents.m lists exactly the registry's modules, in its order,
+#     under "Sub-steps"; march/Contents.m lists none of them;
+#   - the self-test's table (matlab/beamstep_selftest.m) has the registry's
+#     modules, kernels and forms, in its order;
+#   - no code line of the tree's build, test and host files names all of the
+#     in-place modules: such a literal list would leave the next one out.
+# Run as  cmake -DROOT=<source tree> -P check_module_lists.cmake
+cmake_minimum_required(VERSION 3.20)
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/BeamstepRegistry.cmake")
+beamstep_read_registry("${ROOT}/modules/registry.txt")
+
+set(problems "")
+macro(problem text)
+  list(APPEND problems "${text}")
+endmacro()
+
+set(in_place "")
+foreach(name IN LISTS BEAMSTEP_MODULES)
+  set(form "${BEAMSTEP_MODULE_${name}_FORM}")
+  set(inputs "${BEAMSTEP_MODULE_${name}_INPUTS}")
+  list(LENGTH inputs input_count)
+  list(LENGTH BEAMSTEP_MODULE_${name}_EXAMPLE example_count)
+  if(NOT EXISTS "${ROOT}/modules/${name}.cpp")
+    problem("${name}: no gateway modules/${name}.cpp")
+  endif()
+  if(NOT BEAMSTEP_MODULE_${name}_HELP STREQUAL "matlab/${name}.m")
+    problem("${name}: the help file must be matlab/${name}.m (a host reads a module's help beside it), not ${BEAMSTEP_MODULE_${name}_HELP}")
+  elseif(NOT EXISTS "${ROOT}/matlab/${name}.m")
+    problem("${name}: no help file matlab/${name}.m")
+  endif()
+  if(NOT IS_DIRECTORY "${ROOT}/${BEAMSTEP_MODULE_${name}_SUBSYSTEM}")
+    problem("${name}: no subsystem folder ${BEAMSTEP_MODULE_${name}_SUBSYSTEM}/")
+  endif()
+  if(form STREQUAL "inPlace")
+    list(APPEND in_place "${name}")
+    math(EXPR real_count "${input_count} - 3")
+    list(GET inputs 0 first)
+    list(GET inputs 1 second)
+    list(GET inputs -1 last)
+    if(NOT first STREQUAL "rowCount" OR NOT second STREQUAL "colCount" OR NOT last STREQUAL "field")
+      problem("${name}: an in-place module's inputs are rowCount, colCount, its real parameters, field")
+    endif()
+  else()
+    math(EXPR real_count "${input_count} - 1")
+  endif()
+  if(NOT example_count EQUAL real_count)
+    problem("${name}: the example has ${example_count} values for ${real_count} real parameters")
+  endif()
+endforeach()
+
+file(GLOB gateways RELATIVE "${ROOT}/modules" "${ROOT}/modules/*.cpp")
+foreach(gateway IN LISTS gateways)
+  string(REGEX REPLACE "\\.cpp$" "" name "${gateway}")
+  if(NOT name IN_LIST BEAMSTEP_MODULES)
+    problem("modules/${gateway}: a gateway with no row in modules/registry.txt")
+  endif()
+endforeach()
+
+# matlab/Contents.m: the entries of its "Sub-steps" section.
+file(STRINGS "${ROOT}/matlab/Contents.m" contents)
+set(section FALSE)
+set(listed "")
+foreach(line IN LISTS contents)
+  if(line MATCHES "^% Sub-steps")
+    set(section TRUE)
+  elseif(section AND line MATCHES "^%[ \t]*$")
+    break()
+  elseif(section AND line MATCHES "^%   ([A-Za-z0-9_]+) +- ")
+    list(APPEND listed "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(JOIN BEAMSTEP_MODULES ", " registered)
+if(NOT listed STREQUAL BEAMSTEP_MODULES)
+  list(JOIN listed ", " listed)
+  problem("matlab/Contents.m lists the sub-steps ${listed}, the registry ${registered}")
+endif()
+if(EXISTS "${ROOT}/march/Contents.m")
+  file(STRINGS "${ROOT}/march/Contents.m" march_contents REGEX "^%   [A-Za-z0-9_]+ +- ")
+  foreach(line IN LISTS march_contents)
+    string(REGEX MATCH "^%   ([A-Za-z0-9_]+)" ignored "${line}")
+    if(CMAKE_MATCH_1 IN_LIST BEAMSTEP_MODULES)
+      problem("march/Contents.m lists the module ${CMAKE_MATCH_1}: the modules are listed in matlab/Contents.m")
+    endif()
+  endforeach()
+endif()
+
+# The self-test's table: rows  'name', 'kernel', 'inPlace' or 'returns', lastColumn
+file(STRINGS "${ROOT}/matlab/beamstep_selftest.m" rows REGEX "^        '[A-Za-z0-9_]+', +'[A-Za-z0-9_]+', +'(inPlace|returns)'")
+set(tabled "")
+foreach(row IN LISTS rows)
+  string(REGEX MATCH "'([A-Za-z0-9_]+)', +'([A-Za-z0-9_]+)', +'(inPlace|returns)'" ignored "${row}")
+  set(name "${CMAKE_MATCH_1}")
+  list(APPEND tabled "${name}")
+  if(NOT name IN_LIST BEAMSTEP_MODULES)
+    problem("matlab/beamstep_selftest.m: ${name} is not in the registry")
+    continue()
+  endif()
+  set(form "${CMAKE_MATCH_3}")
+  if(form STREQUAL "returns")
+    set(form "returning")
+  endif()
+  if(NOT CMAKE_MATCH_2 STREQUAL BEAMSTEP_MODULE_${name}_KERNEL OR NOT form STREQUAL BEAMSTEP_MODULE_${name}_FORM)
+    problem("matlab/beamstep_selftest.m: ${name} runs ${CMAKE_MATCH_2} (${CMAKE_MATCH_3}), the registry says ${BEAMSTEP_MODULE_${name}_KERNEL} (${BEAMSTEP_MODULE_${name}_FORM})")
+  endif()
+endforeach()
+if(NOT tabled STREQUAL BEAMSTEP_MODULES)
+  list(JOIN tabled ", " tabled)
+  problem("matlab/beamstep_selftest.m's table has ${tabled}, the registry ${registered}")
+endif()
+
+# Literal lists of every in-place module, in code (comments, the fuzzer's
+# record of its first corpus, held by its own test, and the validation
+# scripts, which name the modules whose physics they check, and this
+# check's own planted lists aside).
+set(allowed fuzz/module_choice.h fuzz/make_gateway_seeds.py)
+file(GLOB_RECURSE scanned RELATIVE "${ROOT}"
+     "${ROOT}/CMakeLists.txt" "${ROOT}/cmake/*.cmake" "${ROOT}/modules/*" "${ROOT}/gateway/*" "${ROOT}/matlab/*.m"
+     "${ROOT}/march/*.m" "${ROOT}/scripts/*" "${ROOT}/fuzz/*.cpp" "${ROOT}/fuzz/*.h" "${ROOT}/fuzz/*.py"
+     "${ROOT}/tests/*.m" "${ROOT}/tests/*.cpp" "${ROOT}/tests/*.h" "${ROOT}/tests/*.cmake" "${ROOT}/tests/*.sh"
+     "${ROOT}/tests/*CMakeLists.txt")
+list(LENGTH in_place in_place_count)
+foreach(file IN LISTS scanned)
+  if(file IN_LIST allowed OR file STREQUAL "modules/registry.txt" OR file MATCHES "^tests/(validation|registry)/")
+    continue()
+  endif()
+  file(STRINGS "${ROOT}/${file}" lines)
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    string(STRIP "${line}" stripped)
+    if(stripped MATCHES "^(%|#|//|\\*)")
+      continue()
+    endif()
+    set(named 0)
+    foreach(name IN LISTS in_place)
+      if(stripped MATCHES "(^|[^A-Za-z0-9_])${name}([^A-Za-z0-9_]|$)")
+        math(EXPR named "${named} + 1")
+      endif()
+    endforeach()
+    if(named EQUAL in_place_count)
+      problem("${file}:${number}: a literal list of the modules (take it from modules/registry.txt)")
+    endif()
+  endforeach()
+endforeach()
+
+if(problems)
+  list(LENGTH problems problem_count)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "${problem_count} disagreement(s) with modules/registry.txt:\n  ${text}")
+endif()
+message(STATUS "every list of modules agrees with the registry: ${registered}")
