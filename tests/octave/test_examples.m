@@ -54,7 +54,8 @@ for h = 1:numel(helpFiles)
     end
 end
 % Each module's help shows a call of it.
-modules = {'Orberok', 'Orbetane', 'Mullotane', 'Mullrok', 'nonlinear_step'};
+registry = beamstep_module_registry();
+modules = {registry.name};
 for m = 1:numel(modules)
     own = strcmp({examples.from}, fullfile(root, 'matlab', [modules{m} '.m']));
     calls = regexp({examples(own).code}, ['\<' modules{m} '\s*\('], 'once');
