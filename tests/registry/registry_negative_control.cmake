@@ -14,7 +14,16 @@ endforeach()
 file(APPEND "${SCRATCH}/modules/registry.txt"
      "Relaxrok  relaxation  relaxationImplicitStep  inPlace  rowCount,colCount,factorA,spacing,factorB,field  -  matlab/Relaxrok.m  0.5,1\n")
 file(WRITE "${SCRATCH}/modules/Stray.cpp" "")
-file(APPEND "${SCRATCH}/tests/octave/test_calling_forms.m" "modules = {'Orberok', 'Orbetane', 'Mullotane', 'Mullrok', 'Relaxrok'};\n")
+# The literal list names every in-place module of the tree's registry, whatever they are.
+include("${ROOT}/cmake/BeamstepRegistry.cmake")
+beamstep_read_registry("${ROOT}/modules/registry.txt")
+set(literal "")
+foreach(name IN LISTS BEAMSTEP_MODULES)
+  if(BEAMSTEP_MODULE_${name}_FORM STREQUAL "inPlace")
+    string(APPEND literal "'${name}', ")
+  endif()
+endforeach()
+file(APPEND "${SCRATCH}/tests/octave/test_calling_forms.m" "modules = {${literal}'Relaxrok'};\n")
 set(expected
   "Relaxrok: no gateway modules/Relaxrok.cpp"
   "Relaxrok: no help file matlab/Relaxrok.m"
