@@ -5,8 +5,9 @@
 // and outputs asked for or not; the field recorded as a column, a row, a
 // matrix or a 3-D array, and warnings recorded or raised as errors.
 //
-// Input: module (1 byte; 2 after the escape byte), outputs asked for (1 byte), input count (1 byte),
-// then per input a class byte and a count byte, then the values: the two
+// Input: module (1 byte; 2 after the escape byte), outputs asked for (1
+// byte), input count (1 byte), then per input a class byte and a count
+// byte, then the values: the two
 // sizes (int32), the real parameters (doubles), a field-length byte (and a
 // uint16 when the length is arbitrary), and the rest of the input as field
 // values. Most bytes map to a well-formed choice, so the fuzzer reaches calls
