@@ -21,7 +21,7 @@ for m = 1:numel(modules)
 end
 
 %% every module's help points to help beamstep_in_place, which is on the path with the modules and says what it asks of a caller
-for m = 1:4
+for m = 1:numel(modules)
     text = evalc(['help ' modules{m}]);
     assert(contains_text(text, 'help beamstep_in_place'), 'beamstep:test:help', [modules{m} ': no pointer to beamstep_in_place']);
 end
