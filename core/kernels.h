@@ -47,6 +47,15 @@ void diffractionCrankNicolsonStep(const std::int32_t* rowCount, const std::int32
                                   const double* position, const double* step, const double* coefficient,
                                   const double* spacing, double* field);
 
+// One sub-step of one relaxation process down columns 0 .. colCount-2:
+// (1 + theta D1) (x - v) = step*C*D2(w x + (1-w) v), theta = relaxationTime,
+// C = strength, w = implicitWeight (1/2: Crank-Nicolson, 1: backward Euler),
+// D1 and D2 the central first and second differences over `spacing`; the
+// boundary rows feed the explicit side and count as zero on the implicit one.
+void relaxationStep(const std::int32_t* rowCount, const std::int32_t* colCount, const double* strength,
+                    const double* relaxationTime, const double* spacing, const double* step,
+                    const double* implicitWeight, double* field);
+
 // Whether a call has anything to solve: every kernel, and every gateway
 // check that depends on it, uses this one rule.
 inline bool hasUnknowns(std::int32_t rowCount, std::int32_t colCount) { return rowCount >= 3 && colCount >= 2; }
@@ -59,5 +68,17 @@ double absorptionMeshRatio(double factorA, double spacing, double factorB);
 double diffractionImplicitMeshRatio(double position, double step, double coefficient, double spacing);
 // h = (step*coefficient) / (spacing^2 * ((step*0.5 + position) + 1)^2): geometry at the midpoint.
 double diffractionCrankNicolsonMeshRatio(double position, double step, double coefficient, double spacing);
+
+// The matrix and right-hand-side weights of a relaxation step, exactly as the
+// kernel forms them: with a = (strength*step) / spacing^2 and
+// s = relaxationTime / (2*spacing), lower = -(w a + s), main = 1 + 2 (w a),
+// upper = s - w a; below = (1-w) a - s, centre = 1 - 2 ((1-w) a),
+// above = (1-w) a + s, and rhs[k] = (below F[k] + centre F[k+1]) + above F[k+2].
+struct RelaxationCoefficients {
+    double lower, main, upper;
+    double below, centre, above;
+};
+RelaxationCoefficients relaxationCoefficients(double strength, double relaxationTime, double spacing, double step,
+                                              double implicitWeight);
 
 }  // namespace beamstep

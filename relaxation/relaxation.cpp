@@ -1,0 +1,69 @@
+// One sub-step of one relaxation process, down every column but the last:
+//     (1 + theta d/dtau) dp/dsigma = C d2p/dtau2,
+// each column an independent tridiagonal solve along the rows with one
+// shared factorisation. Central differences in tau; in sigma the theta
+// method: a weight w of the step implicit, 1 - w explicit (w = 1/2 is
+// Crank-Nicolson, w = 1 backward Euler). With theta = 0 the step is the
+// thermoviscous one of the absorption kernels, to the bit.
+//
+// Unknown k of a column is row k+1; rows 0 and rowCount-1 are boundary rows
+// that the explicit side reads and the implicit side takes as zero.
+#include "core/kernels.h"
+#include "core/square.h"
+#include "core/tridiagonal.h"
+#include "core/work_memory.h"
+
+#include <cstddef>
+
+namespace beamstep {
+
+RelaxationCoefficients relaxationCoefficients(double strength, double relaxationTime, double spacing, double step,
+                                              double implicitWeight) {
+    const double diffusionRatio = (strength * step) / square(spacing);
+    const double skew = relaxationTime / (2.0 * spacing);
+    const double implicitRatio = implicitWeight * diffusionRatio;
+    const double explicitRatio = (1.0 - implicitWeight) * diffusionRatio;
+    RelaxationCoefficients k;
+    k.lower = -(implicitRatio + skew);
+    k.main = 1.0 + 2.0 * implicitRatio;
+    k.upper = skew - implicitRatio;
+    k.below = explicitRatio - skew;
+    k.centre = 1.0 - 2.0 * explicitRatio;
+    k.above = explicitRatio + skew;
+    return k;
+}
+
+void relaxationStep(const std::int32_t* rowCount, const std::int32_t* colCount, const double* strength,
+                    const double* relaxationTime, const double* spacing, const double* step,
+                    const double* implicitWeight, double* field) {
+    const std::ptrdiff_t rows = *rowCount;
+    const std::ptrdiff_t cols = *colCount;
+    if (!hasUnknowns(*rowCount, *colCount)) return;
+    const RelaxationCoefficients k =
+        relaxationCoefficients(*strength, *relaxationTime, *spacing, *step, *implicitWeight);
+
+    const std::ptrdiff_t n = rows - 2;
+    WorkMemory memory(5, static_cast<std::size_t>(n));
+    double* const lower = memory.carve(n);
+    double* const pivot = memory.carve(n);
+    double* const sweep = memory.carve(n);
+    double* const upper = memory.carve(n);
+    double* const rhs = memory.carve(n);
+    lower[0] = 0.0;
+    for (std::ptrdiff_t i = 1; i < n; ++i) lower[i] = k.lower;
+    for (std::ptrdiff_t i = 0; i < n - 1; ++i) upper[i] = k.upper;
+    upper[n - 1] = 0.0;
+    const TridiagonalFactor matrix{n, lower, upper, pivot};
+    matrix.factor(k.main, k.main);
+
+    for (std::ptrdiff_t j = 0; j < cols - 1; ++j) {
+        double* column = field + j * rows;
+        // The whole right-hand side from the old values before the first new
+        // one is stored; the two lower rows' products are added first.
+        for (std::ptrdiff_t i = 0; i < n; ++i)
+            rhs[i] = (k.below * column[i] + k.centre * column[i + 1]) + k.above * column[i + 2];
+        matrix.solve(rhs, sweep, column + 1, 1);
+    }
+}
+
+}  // namespace beamstep
