@@ -64,25 +64,8 @@ end
 end
 
 function [alpha, phi] = measured(processes, dtau, distance, steps, implicitWeight)
-% The burst marched by relaxation sub-steps, its first harmonic compared.
-periods = 20;
-ramp = 2;
-quiet = max(6*max(processes(:, 2)), 4*pi);
-T = 2*pi*periods;
-tau = (-4*pi:dtau:(T + quiet)).';
-rise = min(1, max(0, min(tau/(2*pi*ramp), (T - tau)/(2*pi*ramp))));
-source = (rise.^2.*(3 - 2*rise)).*sin(tau);
-p = [source zeros(size(source))];
-p(1) = p(1);
-rows = int32(numel(tau));
-ds = distance/steps;
-for n = 1:steps
-  for v = 1:size(processes, 1)
-    relaxation_step(rows, int32(2), processes(v, 1), processes(v, 2), dtau, ds, implicitWeight, p);
-  end
-end
-flat = tau >= 2*pi*(ramp + 4) & tau < 2*pi*(periods - ramp - 1) - dtau/2;
-ratio = sum(p(flat, 1).*exp(-1i*tau(flat))) / sum(source(flat).*exp(-1i*tau(flat)));
+% The burst marched by relaxation sub-steps alone: decay and phase turn a unit sigma.
+ratio = relaxation_burst_ratio(processes, 0, dtau, distance, steps, implicitWeight);
 alpha = -log(abs(ratio))/distance;
 phi = angle(ratio)/distance;
 end
