@@ -3,6 +3,7 @@
 // relaxation time is zero, and what it must leave untouched.
 #include "dense_reference.h"
 #include "field_support.h"
+#include "relaxation/relaxation_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,42 @@ TEST(Relaxation, NoStrengthLeavesAQuietColumnAsItWas) {
         runRelaxation(rowCount, 2, {0.0, time, 0.1, 0.3, 0.5}, field.data());
         for (std::ptrdiff_t i = 0; i < rowCount; ++i)
             EXPECT_NEAR(field[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)], 1e-12 * (1 + time)) << "theta " << time << ", row " << i;
+    }
+}
+
+// Every lanes path against the plain path, bit for bit: shapes on each side
+// of the block (64 unknowns), the vector widths (2, 4) and the group widths
+// (8, 16 columns), fields with large and tiny values, a NaN and an infinity.
+TEST(Relaxation, EveryPathGivesThePlainBits) {
+    const std::int32_t rowCounts[] = {3, 4, 5, 6, 7, 65, 66, 67, 69, 130, 131, 1027};
+    const std::int32_t colCounts[] = {2, 3, 4, 5, 9, 10, 16, 17, 18, 33};
+    const RelaxationParameters parameters[] = {
+        {0.5, 0.16, 0.157, 0.01, 0.5}, {3.0, 300.0, 0.157, 0.2, 0.5}, {0.05, 15.0, 0.1, 0.3, 1.0},
+        {2.0, 0.0, 0.25, 0.1, 0.75}};
+    const RelaxationPath paths[] = {RelaxationPath::lanes128, RelaxationPath::lanes256};
+    for (RelaxationPath path : paths) {
+        if (!relaxationPathAvailable(path)) continue;
+        for (std::int32_t rowCount : rowCounts) {
+            for (std::int32_t colCount : colCounts) {
+                for (const RelaxationParameters& p : parameters) {
+                    const std::size_t count = static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(colCount);
+                    Field plain = randomField(count + 3, static_cast<std::uint32_t>(rowCount * 31 + colCount), -1e3, 1e3);
+                    plain[count / 2] *= 1e-300;
+                    if (colCount > 3) {
+                        plain[static_cast<std::size_t>(rowCount + 1)] = markedNaN();
+                        plain[static_cast<std::size_t>(2 * rowCount + rowCount / 2)] = -HUGE_VAL;
+                    }
+                    Field lanes = plain;
+                    relaxationStepOn(RelaxationPath::plain, &rowCount, &colCount, &p.strength, &p.relaxationTime,
+                                     &p.spacing, &p.step, &p.implicitWeight, plain.data());
+                    relaxationStepOn(path, &rowCount, &colCount, &p.strength, &p.relaxationTime, &p.spacing,
+                                     &p.step, &p.implicitWeight, lanes.data());
+                    ASSERT_TRUE(sameBits(plain, lanes, true))
+                        << (path == RelaxationPath::lanes256 ? "lanes256 " : "lanes128 ") << rowCount << "x"
+                        << colCount << ", theta " << p.relaxationTime << ", w " << p.implicitWeight;
+                }
+            }
+        }
     }
 }
 
