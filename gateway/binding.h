@@ -105,6 +105,26 @@ inline DiffractionModule crankNicolsonDiffractionModule(const char* name, Diffra
             "step*coefficient / (spacing^2 * (position + step/2 + 1)^2)"};
 }
 
+// One relaxation process's sub-step: five reals before the field.
+struct RelaxationModule {
+    using Kernel = void (*)(const std::int32_t*, const std::int32_t*, const double*, const double*, const double*,
+                            const double*, const double*, double*);
+    static constexpr int realCount = 5;
+    static constexpr int spacingIndex = 2;
+    static constexpr const char* realNames[realCount] = {"strength", "relaxationTime", "spacing", "step",
+                                                         "implicitWeight"};
+
+    const char* name;
+    Kernel kernel;
+
+    void call(const std::int32_t* rowCount, const std::int32_t* colCount, const double* const* reals,
+              double* field) const {
+        kernel(rowCount, colCount, reals[0], reals[1], reals[2], reals[3], reals[4], field);
+    }
+};
+
+inline RelaxationModule relaxationModule(const char* name, RelaxationModule::Kernel kernel) { return {name, kernel}; }
+
 // The error of one call, if any: fixed buffers, so that it can outlive the
 // try block without a destructor.
 struct Failure {
@@ -127,6 +147,7 @@ struct Failure {
 static_assert(std::is_trivially_destructible_v<Failure>);
 static_assert(std::is_trivially_destructible_v<AbsorptionModule>);
 static_assert(std::is_trivially_destructible_v<DiffractionModule>);
+static_assert(std::is_trivially_destructible_v<RelaxationModule>);
 
 // A double as a user would type it: NaN, Inf, -Inf, or the fewest digits
 // (15 to 17) that read back as the same double.
@@ -230,6 +251,43 @@ inline bool checkMeshRatio(const DiffractionModule& module, const double* const*
                        "but is %s (position = %s, step = %s, coefficient = %s, spacing = %s)",
                        module.meshRatioFormula, module.largestWeight, NumberText(h).text, NumberText(*reals[0]).text,
                        NumberText(*reals[1]).text, NumberText(*reals[2]).text, NumberText(*reals[3]).text);
+}
+
+// The step is stable for strength*step >= 0 and 1/2 <= implicitWeight <= 1
+// (its amplification is at most 1 at every frequency there); a relaxation
+// time is a time, not negative; and every weight the kernel forms must be
+// finite, or every processed column would be NaN.
+inline bool checkMeshRatio(const RelaxationModule& module, const double* const* reals, Failure& failure) {
+    const double strength = *reals[0], relaxationTime = *reals[1], spacing = *reals[2], step = *reals[3];
+    const double implicitWeight = *reals[4];
+    if (!(relaxationTime >= 0.0)) {
+        return failure.set(module.name, "badParameter", "relaxationTime (input 4) must not be negative, but is %s",
+                           NumberText(relaxationTime).text);
+    }
+    if (!(implicitWeight >= 0.5 && implicitWeight <= 1.0)) {
+        return failure.set(module.name, "badParameter",
+                           "implicitWeight (input 7) must lie between 0.5 (Crank-Nicolson) and 1 (backward Euler), "
+                           "where the step is stable, but is %s",
+                           NumberText(implicitWeight).text);
+    }
+    if (!(strength * step >= 0.0)) {
+        return failure.set(module.name, "badParameter",
+                           "strength*step must not be negative (the step would grow every wave), but strength = %s "
+                           "and step = %s",
+                           NumberText(strength).text, NumberText(step).text);
+    }
+    const RelaxationCoefficients k = relaxationCoefficients(strength, relaxationTime, spacing, step, implicitWeight);
+    const double weights[] = {k.lower, k.main, k.upper, k.below, k.centre, k.above};
+    for (const double weight : weights) {
+        if (!std::isfinite(weight)) {
+            return failure.set(module.name, "badParameter",
+                               "the weights a = strength*step / spacing^2 and s = relaxationTime / (2*spacing) must "
+                               "be finite, but overflow (strength = %s, relaxationTime = %s, spacing = %s, step = %s)",
+                               NumberText(strength).text, NumberText(relaxationTime).text, NumberText(spacing).text,
+                               NumberText(step).text);
+        }
+    }
+    return true;
 }
 
 // Octave hands a module a range (0:0.1:0.9), a diagonal matrix (2*eye(3))
@@ -364,6 +422,7 @@ struct Binding {
 
 static_assert(std::is_trivially_destructible_v<Binding<AbsorptionModule>>);
 static_assert(std::is_trivially_destructible_v<Binding<DiffractionModule>>);
+static_assert(std::is_trivially_destructible_v<Binding<RelaxationModule>>);
 
 // Binds the inputs in the documented order (mxGetData for the two sizes,
 // mxGetPr for each real input in turn) and checks their values.
