@@ -41,10 +41,16 @@ function varargout = relaxation_step(varargin)
 %   and where it holds: the time window needs a quiet stretch of a few
 %   theta after the signal, since the last row is held.
 %
-%   The field is updated in place, with no copy, exactly as by Mullotane:
-%   its help tells how to keep a field that shares no storage, what Octave
-%   refuses with beamstep:relaxation_step:fieldNotStored, and when the
-%   warning beamstep:relaxation_step:shapeMismatch is raised.
+%   The field is updated in place, with no copy: give the module a field of
+%   its own by writing one element just before the call, p(1) = p(1);.
+%   help beamstep_in_place says when a field shares its storage with
+%   another variable, which Octave values are refused (fieldNotStored) and
+%   when a field of the wrong shape is warned about (shapeMismatch).
+%
+%   Example (one Crank-Nicolson step of a small field, theta = 4 dtau):
+%       p = [0 5; 1 5; 2 5; 1 5; 0 5];
+%       p(1) = p(1);          % p no longer shares its storage
+%       relaxation_step(int32(5), int32(2), 0.5, 2, 0.5, 0.1, 0.5, p);
 %
 %   A bad call raises an error with identifier
 %   beamstep:relaxation_step:<reason> and leaves the field as it was:
@@ -52,13 +58,14 @@ function varargout = relaxation_step(varargin)
 %   fieldNotDouble, fieldTooSmall, badParameter (a NaN or infinite
 %   parameter, zero spacing, a negative relaxationTime or strength*step,
 %   implicitWeight outside [0.5, 1], or weights that overflow),
-%   fieldNotStored (Octave), outOfMemory.
+%   fieldNotStored (Octave, see help beamstep_in_place), outOfMemory.
 %
 %   This file holds the help text; the compiled module beside it (built by
 %   beamstep_build) is what runs. Without the module this file raises
 %   beamstep:relaxation_step:notBuilt.
 %
-%   See also Mullotane, Mullrok, beamstep_march, air_absorption_iso9613.
+%   See also Mullotane, Mullrok, beamstep_in_place, beamstep_march,
+%   air_absorption_iso9613.
 
 % A module of this name elsewhere on the path: this file's folder comes first.
 here = fileparts(mfilename('fullpath'));
