@@ -4,9 +4,12 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   marches the field source (rows: the times of grid, columns: its radii;
 %   see BEAMSTEP_GRID) from sigma = 0 to sigma = distance through
 %       dp/dsigma = K g(sigma) Lap_r int p dtau' + delta d2p/dtau2 + N n(sigma) p dp/dtau
+%                   + sum over relaxation processes nu of p_nu,
+%       (1 + theta_nu d/dtau) p_nu = C_nu d2p/dtau2,
 %   with the modules Orbetane/Orberok (diffraction), Mullotane/Mullrok
-%   (absorption) and nonlinear_step (nonlinearity). docs/physics.md derives
-%   the equation and how K, delta and N follow from a physical beam.
+%   (absorption), relaxation_step (one sub-step a relaxation process) and
+%   nonlinear_step (nonlinearity). docs/physics.md derives the equation and
+%   how K, delta, N, theta and C follow from a physical beam and medium.
 %
 %   source  real matrix, grid.rows-by-grid.cols (BEAMSTEP_GAUSSIAN,
 %           BEAMSTEP_PISTON, BEAMSTEP_SOURCE make one). It is never
@@ -15,7 +18,12 @@ function result = beamstep_march(source, medium, grid, varargin)
 %           hold them fixed, and the two absorption modules treat a
 %           non-zero boundary row differently.
 %   medium  struct with the dimensionless K (>= 0), delta (>= 0) and N;
-%           a term whose coefficient is 0 is skipped. A struct of physical
+%           a term whose coefficient is 0 is skipped. Optionally theta and
+%           C, vectors of one element a relaxation process: its relaxation
+%           time in units of tau (>= 0) and its strength (>= 0); each
+%           process is a relaxation_step sub-step beside absorption
+%           (Crank-Nicolson or backward Euler as 'scheme' says), the same in
+%           both frames. A struct of physical
 %           quantities (radius, frequency, soundSpeed, ...) is turned into
 %           these by PHYSICAL_COEFFICIENTS(medium, frame, grid). A medium
 %           that records the period it was made for (medium.period, as
@@ -66,7 +74,7 @@ function result = beamstep_march(source, medium, grid, varargin)
 %                    'harmonics' or 'period' asks for them
 %     waveforms, waveformSigmas    rows-by-n on-axis waveforms, their sigmas
 %     fields, fieldSigmas          rows-by-cols-by-n fields, their sigmas
-%     seconds        struct: total, modules (the four linear modules),
+%     seconds        struct: total, modules (the linear modules),
 %                    nonlinear (nonlinear_step), elsewhere (the rest)
 %     warnings       identifiers of the warnings raised
 %   Every record is a copy in a preallocated array: none shares storage
@@ -121,7 +129,11 @@ steps = options.steps;
 ds = options.distance/steps;
 splitting = beamstep_splitting(options.splitting);
 fixed = strcmp(options.frame, 'fixed');
-[diffract, absorb] = linear_modules(options.scheme, medium);
+[diffract, absorb, relax] = linear_modules(options.scheme, medium);
+relaxWeight = 1;                 % backward Euler with the implicit scheme,
+if strcmp(options.scheme, 'crank-nicolson')
+  relaxWeight = 0.5;             % Crank-Nicolson with Crank-Nicolson
+end
 crankNicolson = strcmp(options.scheme, 'crank-nicolson');
 coefficient = 4*medium.K*grid.dtau;
 absorbStep = longest_substep(splitting, 'absorption')*ds;
@@ -174,6 +186,11 @@ for n = 1:steps
       case 'absorption'
         if ~isempty(absorb)
           t = tic; absorb(rows, cols, medium.delta, grid.dtau, step, p); moduleSeconds = moduleSeconds + toc(t);
+        end
+      case 'relaxation'
+        for v = find(relax)
+          t = tic; relaxation_step(rows, cols, medium.C(v), medium.theta(v), grid.dtau, step, relaxWeight, p);
+          moduleSeconds = moduleSeconds + toc(t);
         end
       case 'nonlinear'
         if medium.N ~= 0
@@ -268,7 +285,8 @@ options.period = grid.period;
 end
 
 function medium = check_medium(medium, frame, grid)
-% K, delta and N as finite real scalars, K and delta not negative.
+% K, delta and N as finite real scalars, K and delta not negative; theta
+% and C, where given, real, finite, not negative vectors of one length.
 if ~isstruct(medium)
   error('beamstep:march:badMedium', 'medium must be a struct with fields K, delta and N');
 end
@@ -296,6 +314,25 @@ if isfield(medium, 'period') && ~(isnumeric(medium.period) && isscalar(medium.pe
         'K, delta and N were scaled for another time convention; make them with ' ...
         'physical_coefficients(source, frame, grid)'], mat2str(medium.period), grid.period);
 end
+hasTheta = isfield(medium, 'theta');
+if hasTheta ~= isfield(medium, 'C')
+  error('beamstep:march:badMedium', 'medium.theta and medium.C come together: one element each a relaxation process');
+end
+if ~hasTheta
+  medium.theta = zeros(1, 0);
+  medium.C = zeros(1, 0);
+end
+theta = medium.theta;
+C = medium.C;
+if ~(isnumeric(theta) && isnumeric(C) && isreal(theta) && isreal(C) && (isvector(theta) || isempty(theta)) && ...
+     (isvector(C) || isempty(C)) && numel(theta) == numel(C) && all(isfinite([theta(:); C(:)])) && ...
+     all([theta(:); C(:)] >= 0))
+  error('beamstep:march:badMedium', ['medium.theta and medium.C must be real, finite vectors of one length, ' ...
+        'not negative (a relaxation time and a strength each process); got a %s %s and a %s %s'], ...
+        mat2str(size(theta)), class(theta), mat2str(size(C)), class(C));
+end
+medium.theta = reshape(double(theta), 1, []);
+medium.C = reshape(double(C), 1, []);
 end
 
 function p = own_field(source, grid)
@@ -319,8 +356,9 @@ if max(abs([p(1, :) p(end, :)])) > 1e-9*peak
 end
 end
 
-function [diffract, absorb] = linear_modules(scheme, medium)
-% The modules the march calls, found on the path; [] for a term that is off.
+function [diffract, absorb, relax] = linear_modules(scheme, medium)
+% The modules the march calls, found on the path; [] for a term that is off;
+% relax marks the relaxation processes that act (C > 0).
 if strcmp(scheme, 'crank-nicolson')
   names = {'Orbetane', 'Mullotane'};
 else
@@ -340,6 +378,11 @@ if medium.N ~= 0 && ~exist('nonlinear_step', 'file')
 end
 diffract = handles{1};
 absorb = handles{2};
+relax = medium.C > 0;
+if any(relax) && exist('relaxation_step', 'file') ~= 3
+  error('beamstep:march:moduleMissing', ['module relaxation_step not found: build the modules (scripts/example.sh ' ...
+        'or beamstep_build) and add their folder to the path']);
+end
 end
 
 function position = diffraction_position(fixed, crankNicolson, start, step)

@@ -8,8 +8,9 @@ function splitting = beamstep_splitting(name)
 %     name      the name
 %     order     the order in sigma of the march it makes
 %     sequence  the sub-steps of a step in the order they run, one row each:
-%               {term, offset, fraction}, term 'absorption', 'nonlinear' or
-%               'diffraction'. On a step from sigma_n (the sum of the steps
+%               {term, offset, fraction}, term 'absorption', 'relaxation'
+%               (one sub-step a relaxation process of the medium),
+%               'nonlinear' or 'diffraction'. On a step from sigma_n (the sum of the steps
 %               before it) of size ds the sub-step runs over
 %               [sigma_n + offset*ds, sigma_n + (offset + fraction)*ds]: its
 %               step is fraction*ds and, in the spreading frame, the
@@ -22,22 +23,27 @@ function splitting = beamstep_splitting(name)
 %               next run as one call where nothing needs the field between
 %               the steps ({}: none; BEAMSTEP_SUBSTEPS applies the rule)
 %
-%   'strang' (second order): A/2 N/2 D N/2 A/2. 'lie' (first order): D N A.
+%   'strang' (second order): A/2 R/2 N/2 D N/2 R/2 A/2. 'lie' (first
+%   order): D N A R. A term the medium does not have is skipped: without
+%   relaxation processes the march is A/2 N/2 D N/2 A/2 and D N A.
 %
 %   Example:
 %       s = beamstep_splitting('strang');
-%       s.sequence     % {'absorption', 0, 0.5; 'nonlinear', 0, 0.5; ...}
+%       s.sequence     % {'absorption', 0, 0.5; 'relaxation', 0, 0.5; ...}
 %
 %   See also beamstep_substeps, beamstep_march, beamstep_spreading_mean.
 tables = {
   'strang', 2, {'absorption',  0,   1/2
+                'relaxation',  0,   1/2
                 'nonlinear',   0,   1/2
                 'diffraction', 0,   1
                 'nonlinear',   1/2, 1/2
+                'relaxation',  1/2, 1/2
                 'absorption',  1/2, 1/2}
   'lie',    1, {'diffraction', 0,   1
                 'nonlinear',   0,   1
-                'absorption',  0,   1}
+                'absorption',  0,   1
+                'relaxation',  0,   1}
 };
 if nargin == 0
   splitting = tables(:, 1).';

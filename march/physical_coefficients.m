@@ -30,7 +30,12 @@ function c = physical_coefficients(source, frame, grid)
 %     pressure     p0, source pressure amplitude in Pa (p = 1 means p0)
 %     absorption   alpha in Np/m at the frequency f (or else)
 %     diffusivity  the sound diffusivity in m^2/s, alpha = diffusivity
-%                  omega^2 / (2 c0^3); give one of the two, >= 0
+%                  omega^2 / (2 c0^3); give one of the two, >= 0 (the
+%                  thermoviscous part only, where the medium relaxes)
+%     relaxationFrequency, soundSpeedIncrement   optional, one element
+%                  each a relaxation process: its relaxation frequency
+%                  f_nu = 1/(2 pi t_nu) in Hz and its sound-speed increment
+%                  dc_nu in m/s (AIR_ABSORPTION_ISO9613 gives both for air)
 %     rangeScale   optional: z_s in m, sigma = z/z_s; default the Rayleigh
 %                  distance omega a^2/(2 c0), which makes K = 1/4. In the
 %                  spreading frame z_s is also the distance of the virtual
@@ -45,6 +50,9 @@ function c = physical_coefficients(source, frame, grid)
 %     rayleighDistance (omega a^2/(2 c0), m), shockDistance (the plane
 %     wave's rho0 c0^3/(beta omega p0), m), absorption (alpha, Np/m),
 %     diffusivity (m^2/s)
+%     theta, C     the relaxation processes for BEAMSTEP_MARCH (1-by-0
+%                  without): theta = f/f_nu, C = dc_nu theta omega z_s/c0^2;
+%                  relaxationFrequency, soundSpeedIncrement as given
 %     nonlinearCoefficient  handle @(position, step): the N to pass to
 %                  nonlinear_step for a sub-step from sigma = position to
 %                  position + step: N in the fixed frame; in the spreading
@@ -137,6 +145,7 @@ c.rayleighDistance = rayleigh;
 c.shockDistance = shock;
 c.absorption = alpha;
 c.diffusivity = diffusivity;
+[c.theta, c.C, c.relaxationFrequency, c.soundSpeedIncrement] = relaxation_of(source, f, omega, zs, c0);
 N = c.N;
 K = c.K;
 if strcmp(frame, 'fixed')
@@ -150,6 +159,32 @@ else
   c.radiusFactor = @(sigma) 1 + sigma;
   c.timeShift = @(sigma, r) (1 + sigma) .* r.^2 / (4 * K);
 end
+end
+
+function [theta, C, frequencies, increments] = relaxation_of(source, f, omega, zs, c0)
+% The relaxation processes: theta = omega t_nu = f/f_nu and
+% C = dc_nu theta omega z_s / c0^2 (docs/physics.md, section 9).
+hasFrequencies = isfield(source, 'relaxationFrequency');
+if hasFrequencies ~= isfield(source, 'soundSpeedIncrement')
+  error('beamstep:physical_coefficients:relaxation', ...
+        'give both relaxationFrequency and soundSpeedIncrement (one element each a process), or neither');
+end
+frequencies = zeros(1, 0);
+increments = zeros(1, 0);
+if hasFrequencies
+  frequencies = source.relaxationFrequency;
+  increments = source.soundSpeedIncrement;
+  if ~(isnumeric(frequencies) && isnumeric(increments) && isreal(frequencies) && isreal(increments) && ...
+       numel(frequencies) == numel(increments) && all(isfinite([frequencies(:); increments(:)])) && ...
+       all(frequencies(:) > 0) && all(increments(:) >= 0))
+    error('beamstep:physical_coefficients:relaxation', ['relaxationFrequency (Hz, > 0) and soundSpeedIncrement ' ...
+          '(m/s, >= 0) must be real, finite arrays of one length']);
+  end
+  frequencies = reshape(double(frequencies), 1, []);
+  increments = reshape(double(increments), 1, []);
+end
+theta = f ./ frequencies;
+C = increments .* theta * omega * zs / c0^2;
 end
 
 function v = value_of(source, name, zeroAllowed)

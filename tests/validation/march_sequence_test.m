@@ -19,8 +19,8 @@ function march_sequence_test()
 
 % 1. The tables.
 names = beamstep_splitting();
-expected = {'strang', 2, {'absorption', 'nonlinear', 'diffraction', 'nonlinear', 'absorption'}; ...
-            'lie', 1, {'diffraction', 'nonlinear', 'absorption'}};
+expected = {'strang', 2, {'absorption', 'relaxation', 'nonlinear', 'diffraction', 'nonlinear', 'relaxation', 'absorption'}; ...
+            'lie', 1, {'diffraction', 'nonlinear', 'absorption', 'relaxation'}};
 if ~isequal(names, expected(:, 1).')
   error('beamstep:validation', 'the splittings are %s', strjoin(names, ', '));
 end
@@ -31,7 +31,7 @@ for k = 1:size(expected, 1)
   fractions = [s.sequence{:, 3}];
   if ~strcmp(s.name, expected{k, 1}) || s.order ~= expected{k, 2} || ~isequal(terms, expected{k, 3}) || ...
      ~isempty(s.start) || ~isempty(s.join)
-    error('beamstep:validation', 'the %s table is not A/2 N/2 D N/2 A/2 or D N A', expected{k, 1});
+    error('beamstep:validation', 'the %s table is not A/2 R/2 N/2 D N/2 R/2 A/2 or D N A R', expected{k, 1});
   end
   for term = unique(terms)
     rows = strcmp(terms, term{1});
@@ -52,7 +52,7 @@ catch caught
     rethrow(caught);
   end
 end
-fprintf('  tables: strang (A/2 N/2 D N/2 A/2, symmetric), lie (D N A); each term covers its step once\n');
+fprintf('  tables: strang (A/2 R/2 N/2 D N/2 R/2 A/2, symmetric), lie (D N A R); each term covers its step once\n');
 
 % 2. Start sequences and joins, on tables made here.
 strang = beamstep_splitting('strang');

@@ -1,31 +1,29 @@
-function ratio = relaxation_burst_ratio(processes, delta, dtau, distance, steps, implicitWeight)
-%RELAXATION_BURST_RATIO  First harmonic of a long burst after a linear relaxing march, over that of the source.
-%   ratio = RELAXATION_BURST_RATIO(processes, delta, dtau, distance, steps, implicitWeight)
-%   marches a plane burst of sin(tau) (20 periods, smooth ramps of 2, a
-%   quiet stretch of 6 times the longest relaxation time after it) over
-%   distance in equal steps, each a Crank-Nicolson absorption sub-step
-%   (Mullotane, delta; none for delta = 0) and one relaxation_step a
-%   process (rows of processes: [C theta]), and returns the complex ratio
-%   of its first harmonics, taken over the whole periods of the flat part.
+function ratio = relaxation_burst_ratio(processes, delta, dtau, distance, steps, scheme, harmonics)
+%RELAXATION_BURST_RATIO  Harmonics of a long plane burst after a linear relaxing march, over those of the source.
+%   ratio = RELAXATION_BURST_RATIO(processes, delta, dtau, distance, steps, scheme, harmonics)
+%   marches a plane burst (20 periods of sum_h sin(h tau)/h, h = 1 ..
+%   harmonics, smooth ramps of 2 periods, a quiet stretch of 6 times the
+%   longest relaxation time after it) with beamstep_march over distance in
+%   equal steps: absorption delta and one relaxation process a row of
+%   processes ([C theta]), no diffraction, no nonlinearity, in the scheme
+%   given. It returns the complex ratios of harmonics 1 .. harmonics of the
+%   on-axis waveform at the end to those at the start, over the whole
+%   periods of the flat part.
 periods = 20;
 ramp = 2;
 quiet = max(6*max(processes(:, 2)), 4*pi);
 T = 2*pi*periods;
 tau = (-4*pi:dtau:(T + quiet)).';
 rise = min(1, max(0, min(tau/(2*pi*ramp), (T - tau)/(2*pi*ramp))));
-source = (rise.^2.*(3 - 2*rise)).*sin(tau);
-p = [source zeros(size(source))];
-p(1) = p(1);
-rows = int32(numel(tau));
-ds = distance/steps;
-for n = 1:steps
-  if delta > 0
-    Mullotane(rows, int32(2), delta, dtau, ds, p);
-  end
-  for v = 1:size(processes, 1)
-    relaxation_step(rows, int32(2), processes(v, 1), processes(v, 2), dtau, ds, implicitWeight, p);
-  end
+drive = zeros(size(tau));
+for h = 1:harmonics
+  drive = drive + sin(h*tau)/h;
 end
-flat = tau >= 2*pi*(ramp + 4) & tau < 2*pi*(periods - ramp - 1) - dtau/2;
-ratio = sum(p(flat, 1).*exp(-1i*tau(flat))) / sum(source(flat).*exp(-1i*tau(flat)));
+grid = beamstep_grid(tau, [0 1]);
+source = repmat((rise.^2.*(3 - 2*rise)).*drive, 1, 2);
+medium = struct('K', 0, 'delta', delta, 'N', 0, 'theta', processes(:, 2).', 'C', processes(:, 1).');
+flat = [2*pi*(ramp + 4), 2*pi*(periods - ramp - 1) - dtau/2];
+result = beamstep_march(source, medium, grid, 'distance', distance, 'steps', steps, 'scheme', scheme, ...
+                        'period', 2*pi, 'harmonics', harmonics, 'analysis', flat, 'progress', false);
+ratio = result.harmonics(:, end)./result.harmonics(:, 1);
 end
