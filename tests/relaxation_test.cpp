@@ -94,7 +94,7 @@ TEST(Relaxation, ZeroRelaxationTimeIsTheAbsorptionStepBitForBit) {
                 Field absorbed = relaxed;
                 runRelaxation(shape[0], shape[1], {strength, 0.0, 0.125, 0.2, c.implicitWeight}, relaxed.data());
                 run(c.scheme, shape[0], shape[1], {strength, 0.125, 0.2}, absorbed.data());
-                EXPECT_TRUE(sameBits(absorbed, relaxed))
+                EXPECT_EQ(bitDifference(absorbed, relaxed), noDifference)
                     << name(c.scheme) << " " << shape[0] << "x" << shape[1] << ", C " << strength;
             }
         }
@@ -168,7 +168,7 @@ TEST(Relaxation, EveryPathGivesThePlainBits) {
                                      &p.spacing, &p.step, &p.implicitWeight, plain.data());
                     relaxationStepOn(path, &rowCount, &colCount, &p.strength, &p.relaxationTime, &p.spacing,
                                      &p.step, &p.implicitWeight, lanes.data());
-                    ASSERT_TRUE(sameBits(plain, lanes, true))
+                    ASSERT_EQ(bitDifference(plain, lanes, NaNs::anyMatches), noDifference)
                         << (path == RelaxationPath::lanes256 ? "lanes256 " : "lanes128 ") << rowCount << "x"
                         << colCount << ", theta " << p.relaxationTime << ", w " << p.implicitWeight;
                 }
@@ -184,7 +184,7 @@ TEST(Relaxation, NoUnknownsNoChange) {
         Field field = randomField(32, 2);
         const Field before = field;
         runRelaxation(shape[0], shape[1], {}, field.data());
-        EXPECT_TRUE(sameBits(before, field)) << shape[0] << "x" << shape[1];
+        EXPECT_EQ(bitDifference(before, field), noDifference) << shape[0] << "x" << shape[1];
     }
 }
 
