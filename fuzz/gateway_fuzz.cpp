@@ -8,7 +8,8 @@
 // Input: module (1 byte; 2 after the escape byte), outputs asked for (1
 // byte), input count (1 byte), then per input a class byte and a count
 // byte, then the values: the two
-// sizes (int32), the real parameters (doubles), a field-length byte (and a
+// sizes (int32), the real parameters (four doubles, or the module's own
+// count where it has more), a field-length byte (and a
 // uint16 when the length is arbitrary), and the rest of the input as field
 // values. Most bytes map to a well-formed choice, so the fuzzer reaches calls
 // that succeed as often as calls that fail. The field's recorded shape comes
@@ -322,8 +323,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The sizes' and parameters' values, read whatever their class.
     const std::int32_t rowCount = input.take<std::int32_t>();
     const std::int32_t colCount = input.take<std::int32_t>();
-    double reals[4];
-    for (double& value : reals) value = input.take<double>();
+    // Four doubles, as the first corpus was written; a module with more real
+    // parameters takes its own count.
+    constexpr int mostReals = 8;
+    const int realCount = inputCount(module) - 3;
+    double reals[mostReals] = {};
+    for (int i = 0; i < std::max(4, std::min(realCount, mostReals)); ++i) reals[i] = input.take<double>();
 
     std::vector<ArrayPtr> arrays;
     for (int i = 0; i < static_cast<int>(shapes.size()); ++i) {

@@ -1,11 +1,13 @@
-// Drives the four kernel routines directly with arbitrary sizes, parameters
+// Drives the kernel routines directly with arbitrary sizes, parameters
 // and field values, on a field of exactly rowCount*colCount doubles (plus an
 // optional tail) fenced by guard pages.
 //
-// Input: kernel selector (1 byte), rowCount and colCount (int32 each), four
-// doubles (position, step, coefficient, spacing; the absorption kernels take
-// the first three as factorA, spacing, factorB), tail length (1 byte), then
-// the field values.
+// Input: kernel selector (1 byte: the first four kernels of the table by its
+// value % 4, or the escape byte 250 and one more byte, which picks any kernel
+// of the table), rowCount and colCount (int32 each), four doubles (five after
+// the escape byte: the kernel takes the first ones it needs, in the order of
+// its parameters), tail length (1 byte), then the field values. No committed
+// input begins with the escape byte, so each reaches the kernel it always did.
 //
 // Checked on every call:
 //  - nothing outside the field is touched (guard pages, slack canary, ASan);
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -30,6 +33,8 @@ using beamstep::fuzz::require;
 using beamstep::testing::allKernels;
 using beamstep::testing::GuardedField;
 using beamstep::testing::KernelRoutine;
+
+constexpr std::uint8_t kernelEscapeByte = 250;
 using beamstep::testing::sameBits;
 
 // libFuzzer's default memory limit is 2 GiB; a field, its copies and the
@@ -66,11 +71,17 @@ std::int64_t budgetFor(std::int32_t rowCount, std::int32_t colCount) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
-    const KernelRoutine kernel = allKernels[input.take<std::uint8_t>() % 4].run;
+    // The first four kernels by selector % 4, as the committed inputs choose
+    // them; after the escape byte, any kernel of the table by the next byte,
+    // with all of its parameters.
+    const std::uint8_t selector = input.take<std::uint8_t>();
+    const bool escaped = selector == kernelEscapeByte;
+    const KernelRoutine kernel =
+        escaped ? allKernels[input.take<std::uint8_t>() % std::size(allKernels)].run : allKernels[selector % 4].run;
     std::int32_t rowCount = input.take<std::int32_t>();
     std::int32_t colCount = input.take<std::int32_t>();
-    double parameters[4];
-    for (double& p : parameters) p = input.take<double>();
+    double parameters[beamstep::testing::kernelTableParameters] = {};
+    for (int i = 0; i < (escaped ? beamstep::testing::kernelTableParameters : 4); ++i) parameters[i] = input.take<double>();
     const std::size_t tail = input.take<std::uint8_t>() % 16;
 
     const bool solves = hasUnknowns(rowCount, colCount);
@@ -87,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     beamstep::fuzz::fillField(field.data(), length, input.rest(), input.restSize());
     const std::vector<double> before(field.data(), field.data() + length);
 
-    kernel(&rowCount, &colCount, &parameters[0], &parameters[1], &parameters[2], &parameters[3], field.data());
+    kernel(&rowCount, &colCount, &parameters[0], &parameters[1], &parameters[2], &parameters[3], &parameters[4], field.data());
     require(field.slackIntact(), "bytes before the field changed");
 
     if (!solves) {
@@ -109,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Same call, same data, same place: the same bits, NaN payloads included.
     const std::vector<double> first(field.data(), field.data() + length);
     std::copy(before.begin(), before.end(), field.data());
-    kernel(&rowCount, &colCount, &parameters[0], &parameters[1], &parameters[2], &parameters[3], field.data());
+    kernel(&rowCount, &colCount, &parameters[0], &parameters[1], &parameters[2], &parameters[3], &parameters[4], field.data());
     for (std::size_t i = 0; i < length; ++i) require(sameBits(field[i], first[i]), "second run differs", i);
     return 0;
 }

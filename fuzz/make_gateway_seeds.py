@@ -16,6 +16,11 @@ parameters), the field-length byte (u8: % 4 = 0 exactly rowCount*colCount,
 1 that plus byte/4 % 16, 2 that minus 1 + byte/4 % 16, 3 a u16 that follows;
 a u16 follows too when the length would pass 2^20), then field values.
 
+A module byte of 250 (the escape byte) is followed by an index byte that
+selects any in-place module of the registry (escaped_seeds: the modules after
+the first four), then the layout above with that module's own number of
+doubles (at least four).
+
 A module byte of 252 (to 254) selects nonlinear_step instead: outputs byte
 (u8: < 160 one, < 200 none, else byte % 4), input-count byte (u8: < 160
 four, < 200 five to seven, else byte % 4), per input a class byte and a count
@@ -120,6 +125,58 @@ def seeds():
     yield "Mullotane-huge-c", seed(2, 5, 3, params=(1e200, 1e-200, 1e200, 0.0), field=[1, 2, 3])
 
 
+ESCAPE = 250
+# The in-place modules after the first four, reached through the escape byte
+# and their index in the registry's order of in-place modules: index, name,
+# input count, good real parameters.
+LATER = [(4, "relaxation_step", 8, (0.5, 2.0, 0.25, 0.1, 0.5))]
+
+
+def escaped_seed(index, count, rows, cols, params, field=(), outputs=0, count_byte=0, kinds=None, counts=None,
+                 length_byte=0):
+    # As seed(), after the escape byte and the module's index, with its own number of reals.
+    if count_byte < 160:
+        nrhs = count
+    elif count_byte < 200:
+        nrhs = count + 1 + count_byte % 3
+    else:
+        nrhs = count_byte % count
+    kinds = kinds or {}
+    counts = counts or {}
+    data = struct.pack("<BBBB", ESCAPE, index, outputs, count_byte)
+    for i in range(min(nrhs, 10)):
+        data += struct.pack("<BB", kinds.get(i, 0), counts.get(i, 0))
+    data += struct.pack("<ii", rows, cols)
+    data += struct.pack(f"<{len(params)}d", *params)
+    if count - 1 < nrhs:
+        data += struct.pack("<B", length_byte)
+    data += struct.pack(f"<{len(field)}d", *field)
+    return data
+
+
+def escaped_seeds():
+    field = [0, 1, 2, 1, 0, 0, 3, -1, 2, 0, 4, 4, 4, 4, 4]
+    for index, name, count, good in LATER:
+        f = count - 1
+        yield f"{name}-good", escaped_seed(index, count, 5, 3, good, field)
+        yield f"{name}-tail", escaped_seed(index, count, 5, 3, good, field, length_byte=1 + 4 * 5)
+        yield f"{name}-short", escaped_seed(index, count, 5, 3, good, field, length_byte=2)
+        yield f"{name}-output", escaped_seed(index, count, 5, 3, good, field, outputs=224)
+        yield f"{name}-too-few", escaped_seed(index, count, 5, 3, good, field, count_byte=200)
+        yield f"{name}-nan", escaped_seed(index, count, 5, 3, (math.nan,) + good[1:], field)
+        yield f"{name}-zero-spacing", escaped_seed(index, count, 5, 3, good[:2] + (0.0,) + good[3:], field)
+        yield f"{name}-field-single", escaped_seed(index, count, 5, 3, good, field, kinds={f: kind(SINGLE)})
+        yield f"{name}-shape3", escaped_seed(index, count, 5, 3, good, field, kinds={f: 3})
+    # relaxation_step's own bounds: a negative relaxation time, a weight
+    # outside [1/2, 1], a negative strength*step, weights that overflow.
+    yield "relaxation_step-negative-time", escaped_seed(4, 8, 5, 3, (0.5, -2.0, 0.25, 0.1, 0.5), field)
+    yield "relaxation_step-weight-low", escaped_seed(4, 8, 5, 3, (0.5, 2.0, 0.25, 0.1, 0.25), field)
+    yield "relaxation_step-weight-high", escaped_seed(4, 8, 5, 3, (0.5, 2.0, 0.25, 0.1, 1.5), field)
+    yield "relaxation_step-negative-strength", escaped_seed(4, 8, 5, 3, (-0.5, 2.0, 0.25, 0.1, 0.5), field)
+    yield "relaxation_step-overflow", escaped_seed(4, 8, 5, 3, (0.5, 1e300, 1e-300, 0.1, 0.5), field)
+    yield "relaxation_step-slow", escaped_seed(4, 8, 5, 3, (0.5, 2000.0, 0.25, 0.1, 1.0), field)
+
+
 NONLINEAR = 252
 SINE = [math.sin(2 * math.pi * i / 16) for i in range(17)]
 
@@ -176,7 +233,7 @@ def nonlinear_seeds():
 def main():
     out = pathlib.Path(__file__).resolve().parent / "corpus" / "gateway"
     out.mkdir(parents=True, exist_ok=True)
-    for name, data in list(seeds()) + list(nonlinear_seeds()):
+    for name, data in list(seeds()) + list(escaped_seeds()) + list(nonlinear_seeds()):
         (out / f"seed-{name}").write_bytes(data)
 
 

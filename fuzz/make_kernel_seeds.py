@@ -3,9 +3,11 @@
 
 Layout of one input (little-endian): kernel (u8: 0 absorptionImplicitStep,
 1 absorptionCrankNicolsonStep, 2 diffractionImplicitStep,
-3 diffractionCrankNicolsonStep), rowCount (i32), colCount (i32), four doubles
-(position/factorA, step/spacing, coefficient/factorB, spacing), tail length
-(u8), then field values as doubles (repeated to fill the field).
+3 diffractionCrankNicolsonStep; or the escape byte 250 and an index byte into
+the kernel table, escaped_seeds), rowCount (i32), colCount (i32), four doubles
+(position/factorA, step/spacing, coefficient/factorB, spacing; five after the
+escape byte), tail length (u8), then field values as doubles (repeated to fill
+the field).
 """
 import math
 import pathlib
@@ -61,10 +63,33 @@ def seeds():
         yield f"{name}-zero", seed(kernel, 0, 5, params)
 
 
+ESCAPE = 250
+
+
+def escaped_seed(index, rows, cols, params, tail=0, field=()):
+    # After the escape byte, the kernel's index in the table and its own parameters (five).
+    data = struct.pack("<BBii", ESCAPE, index, rows, cols)
+    data += struct.pack(f"<{len(params)}d", *params)
+    data += struct.pack("<B", tail)
+    data += struct.pack(f"<{len(field)}d", *field)
+    return data
+
+
+def escaped_seeds():
+    # relaxationStep (index 4): strength, relaxationTime, spacing, step, implicitWeight
+    good = (0.5, 2.0, 0.25, 0.1, 0.5)
+    yield "relaxation-5x3", escaped_seed(4, 5, 3, good, 0, [0, 1, 2, 1, 0, 0, 3, -1, 2, 0])
+    yield "relaxation-70x18-tail", escaped_seed(4, 70, 18, (0.6, 40.0, 0.1, 0.05, 1.0), 3, [1, -2, 3.5, 0.25])
+    yield "relaxation-slow", escaped_seed(4, 131, 9, (0.3, 5000.0, 0.125, 0.2, 0.5), 0, [0.5, -0.25])
+    yield "relaxation-nan", escaped_seed(4, 6, 4, (math.nan, 2.0, 0.25, 0.1, 0.5), 0, [1, 2, 3])
+    yield "relaxation-zero-spacing", escaped_seed(4, 6, 4, (0.5, 2.0, 0.0, 0.1, 0.5), 0, [1, 2, 3])
+    yield "relaxation-rowsmax-cols2", escaped_seed(4, INT32_MAX, 2, good)
+
+
 def main():
     out = pathlib.Path(__file__).resolve().parent / "corpus" / "kernel"
     out.mkdir(parents=True, exist_ok=True)
-    for name, data in seeds():
+    for name, data in list(seeds()) + list(escaped_seeds()):
         (out / f"seed-{name}").write_bytes(data)
 
 

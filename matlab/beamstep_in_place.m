@@ -1,8 +1,9 @@
-%beamstep_in_place  How Orberok, Orbetane, Mullotane and Mullrok update their field in place.
+%beamstep_in_place  How the in-place modules update their field in place.
 %
 %   help beamstep_in_place
 %
-%   The four linear modules update the caller's field in place, with no
+%   The in-place modules (Orberok, Orbetane, Mullotane, Mullrok and
+%   relaxation_step) update the caller's field in place, with no
 %   copy, and return nothing. This page says what that asks of the caller:
 %   a field that no other variable shares, a field that is a stored matrix,
 %   and a field in the shape the sizes say. (nonlinear_step returns a new

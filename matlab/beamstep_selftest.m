@@ -38,13 +38,14 @@ function ok = beamstep_selftest()
     % called ('inPlace': sizes, parameters, field, and the field is updated;
     % 'returns': field, parameters, and the new field is returned).
     % Every module computes rows 1 .. rowCount-2; the last column too where
-    % the last entry is true.
+    % the fourth entry is true. The fifth is its number of real parameters.
     modules = {
-        'Orberok',   'diffractionImplicitStep',      'inPlace', false
-        'Orbetane',  'diffractionCrankNicolsonStep', 'inPlace', false
-        'Mullotane', 'absorptionCrankNicolsonStep',  'inPlace', false
-        'Mullrok',   'absorptionImplicitStep',       'inPlace', false
-        'nonlinear_step', 'nonlinearStep',           'returns', true
+        'Orberok',   'diffractionImplicitStep',      'inPlace', false, 4
+        'Orbetane',  'diffractionCrankNicolsonStep', 'inPlace', false, 4
+        'Mullotane', 'absorptionCrankNicolsonStep',  'inPlace', false, 3
+        'Mullrok',   'absorptionImplicitStep',       'inPlace', false, 3
+        'nonlinear_step', 'nonlinearStep',           'returns', true,  3
+        'relaxation_step', 'relaxationStep',         'inPlace', false, 5
     };
     here = fileparts(mfilename('fullpath'));
     fprintf('beamstep self-test in %s, cases from %s\n', hostName(), here);
@@ -58,7 +59,7 @@ function ok = beamstep_selftest()
     end
     anyMismatch = false;
     for m = 1:size(modules, 1)
-        [name, kernel, form, lastColumn] = modules{m, :};
+        [name, kernel, form, lastColumn] = modules{m, 1:4};
         mine = cases(strcmp({cases.kernel}, kernel));
         [p, f, lines, mismatch] = runGoldenCases(name, form, lastColumn, mine);
         passed = passed + p;
@@ -266,11 +267,11 @@ function [passed, failed, lines] = runBadCalls(modules)
     rows = 5;
     cols = 3;
     for m = 1:size(modules, 1)
-        [name, kernel, form] = modules{m, 1:3};
+        [name, ~, form, ~, realCount] = modules{m, :};
         if exist(name, 'file') ~= 3
             continue;  % counted with the module's golden cases
         end
-        calls = badCalls(kernel, form, rows, cols);
+        calls = badCalls(form, realCount, rows, cols);
         for k = 1:size(calls, 1)
             [reason, outputs, make] = calls{k, :};
             p = reshape(sin(1:rows * cols), rows, cols);
@@ -305,7 +306,7 @@ function [passed, failed, lines] = runBadCalls(modules)
 end
 
 % {reason, outputs asked for, inputs given the field p} of each bad call.
-function calls = badCalls(kernel, form, rows, cols)
+function calls = badCalls(form, realCount, rows, cols)
     if strcmp(form, 'returns')
         % field, then its real parameters
         calls = {
@@ -317,8 +318,8 @@ function calls = badCalls(kernel, form, rows, cols)
         };
         return;
     end
-    realCount = 3 + strncmp(kernel, 'diffraction', 11);
-    values = [0.25 0.5 0.75 0.5];
+    % Good values for every in-place module: the fifth is an implicit weight.
+    values = [0.25 0.5 0.75 0.5 0.75];
     reals = num2cell(values(1:realCount));
     calls = {
         'tooFewInputs',   0, @(p) {int32(rows), int32(cols), reals{1:end - 1}}

@@ -26,7 +26,7 @@ struct Job {
     const NamedKernel* kernel;
     std::int32_t rowCount;
     std::int32_t colCount;
-    double parameters[4];
+    double parameters[beamstep::testing::kernelTableParameters];
     std::vector<double> field;
 };
 
@@ -49,8 +49,7 @@ std::vector<Job> makeJobs() {
 
 std::vector<double> runJob(const Job& job) {
     std::vector<double> field = job.field;
-    const double* p = job.parameters;
-    job.kernel->run(&job.rowCount, &job.colCount, &p[0], &p[1], &p[2], &p[3], field.data());
+    beamstep::testing::runKernel(*job.kernel, job.rowCount, job.colCount, job.parameters, field.data());
     return field;
 }
 

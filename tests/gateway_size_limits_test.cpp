@@ -6,6 +6,7 @@
 // cannot be had is an outOfMemory error with the field untouched.
 #include "tests/host/host.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/support/module_kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +56,8 @@ struct Inputs {
     Inputs(Module module, const SizedCall& sizes) {
         arrays.push_back(int32Scalar(sizes.rowCount));
         arrays.push_back(int32Scalar(sizes.colCount));
-        const std::vector<double> reals =
-            inputCount(module) == 7 ? std::vector<double>{0.5, 1.0, 4.0, 1.0} : std::vector<double>{1.0, 1.0, 1.0};
-        for (double value : reals) arrays.push_back(doubleScalar(value));
+        for (double value : beamstep::testing::moduleExample(moduleName(module)).reals)
+            arrays.push_back(doubleScalar(value));
         std::vector<double> field(sizes.fieldLength);
         for (std::size_t i = 0; i < field.size(); ++i) field[i] = 0.5 + static_cast<double>(i);
         arrays.push_back(doubleArray(field));
@@ -113,11 +113,12 @@ TEST(GatewaySizeLimits, CallsWithNothingToSolveDoNothingAndTakeNoWorkMemory) {
 
 TEST(GatewaySizeLimits, WorkMemoryThatCannotBeHadIsAnErrorAndTheFieldKeepsItsValues) {
     // Work memory of more than 2 MiB (absorption: the pivots, the padding
-    // column and one chunk's sweep array, 2.5 MiB; diffraction: 10 x 131072
-    // doubles), refused above 2 MiB; the fields (2 MiB and 3 MiB) are made
-    // before.
+    // column and one chunk's sweep array, 2.5 MiB; relaxation: the pivots,
+    // the padding column and a group's sweep array, 19 MiB; diffraction, whose
+    // lines are rows: 10 x 131072 doubles), refused above 2 MiB; the fields
+    // (2 MiB and 3 MiB) are made before.
     for (Module module : allModules) {
-        const bool diffraction = inputCount(module) == 7;
+        const bool diffraction = std::string(moduleSubsystem(module)) == "diffraction";
         const SizedCall sizes = diffraction ? SizedCall{3, 131072, 3 * 131072} : SizedCall{131072, 2, 2 * 131072};
         SCOPED_TRACE(describe(module, sizes));
         const Inputs inputs(module, sizes);

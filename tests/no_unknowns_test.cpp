@@ -30,9 +30,7 @@ TEST(NoUnknowns, EveryKernelLeavesTheFieldAlone) {
             field[1] = 1.0;
             field[2] = 4.0;
             const Field before = field;
-            const double* parameters = kernel.parameters;
-            kernel.run(&sizes.rowCount, &sizes.colCount, &parameters[0], &parameters[1], &parameters[2],
-                       &parameters[3], field.data());
+            runKernel(kernel, sizes.rowCount, sizes.colCount, kernel.parameters, field.data());
             EXPECT_EQ(bitDifference(before, field), noDifference)
                 << kernel.name << " " << sizes.rowCount << " x " << sizes.colCount;
         }

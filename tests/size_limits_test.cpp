@@ -38,8 +38,7 @@ void fillRamp(GuardedField& field) {
 }
 
 void call(const NamedKernel& kernel, std::int32_t rowCount, std::int32_t colCount, double* field) {
-    const double* p = kernel.parameters;
-    kernel.run(&rowCount, &colCount, &p[0], &p[1], &p[2], &p[3], field);
+    beamstep::testing::runKernel(kernel, rowCount, colCount, kernel.parameters, field);
 }
 
 // No interior row or no interior column: the same for all four kernels.

@@ -60,6 +60,16 @@ double specialValue(Random& random) {
 // Parameters that break the arithmetic on purpose: a zero spacing, a NaN or
 // an infinity, or values that make the first pivot exactly zero.
 void breakParameters(const GoldenKernel& kernel, Random& random, std::vector<double>& parameters) {
+    if (kernel.relaxation) {
+        // a zero spacing, a NaN, an infinity, or an implicit weight outside [1/2, 1]
+        const int which = random.below(4);
+        if (which == 0) parameters[2] = 0.0;
+        else if (which == 1) parameters[random.below(5)] = fromBits(0x7FF8000000000000u);
+        else if (which == 2) parameters[random.below(5)] = random.below(2) ? std::numeric_limits<double>::infinity()
+                                                                          : -std::numeric_limits<double>::infinity();
+        else parameters[4] = random.between(-1.0, 0.0);
+        return;
+    }
     const bool absorption = kernel.absorption;
     const bool implicit = kernel.implicit;
     constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -75,6 +85,9 @@ void breakParameters(const GoldenKernel& kernel, Random& random, std::vector<dou
 }
 
 std::vector<double> ordinaryParameters(const GoldenKernel& kernel, Random& random) {
+    if (kernel.relaxation)  // strength, relaxationTime, spacing, step, implicitWeight (1/2, 1 or between)
+        return {random.between(0.0, 2.0), random.between(0.0, 200.0), random.between(0.05, 1.0),
+                random.between(0.0, 0.5), random.below(3) == 0 ? 1.0 : random.below(2) ? 0.5 : random.between(0.5, 1.0)};
     if (kernel.absorption)  // factorA, spacing, factorB
         return {random.between(0.0, 2.0), random.between(0.05, 1.0), random.between(0.0, 2.0)};
     // position, step, coefficient, spacing; now and then a negative coefficient
@@ -138,6 +151,16 @@ void writeShapeCases() {
         for (const auto& shape : shapes)
             for (const int kind : {0, 2, 3}) writeCaseOfShape(kernel, shape[0], shape[1], kind, false, random);
     }
+    // The relaxation kernel's: unknowns on each side of its staging block of
+    // 64 rows, and solved columns on each side of its groups of 8 and 16
+    // lanes and of whole vectors of 2 and 4.
+    const std::int32_t relaxationShapes[][2] = {{66, 2}, {67, 3}, {68, 5}, {65, 9}, {10, 10}, {9, 17},
+                                                {8, 18}, {130, 4}, {131, 6}};
+    for (const GoldenKernel& kernel : goldenKernels) {
+        if (!kernel.relaxation) continue;
+        for (const auto& shape : relaxationShapes)
+            for (const int kind : {0, 2, 3}) writeCaseOfShape(kernel, shape[0], shape[1], kind, false, random);
+    }
 }
 
 // The tall absorption cases: "digest <kernel> <rowCount> <colCount>
@@ -178,7 +201,7 @@ int main(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     std::printf(
-        "# Golden vectors of the four kernels: inputs and output bits, generated on\n"
+        "# Golden vectors of the kernels: inputs and output bits, generated on\n"
         "# x86-64 by the plain path with scripts/regenerate-golden-vectors.sh\n"
         "# (see tests/golden/README.md). Do not edit by hand.\n"
         "# Each case: \"case <kernel> <rowCount> <colCount>\", then the parameters,\n"

@@ -66,7 +66,14 @@ std::vector<double> specialField(std::int32_t rowCount, std::int32_t colCount) {
 }
 
 void writeKernelCases(const GoldenKernel& kernel) {
-    if (kernel.absorption) {
+    if (kernel.relaxation) {
+        // strength, relaxationTime, spacing, step, implicitWeight: theta/dtau 40 and 2000
+        const std::vector<double> ordinary{0.6, 5.0, 0.125, 0.05, 0.5};
+        const std::vector<double> slow{0.3, 250.0, 0.125, 0.2, 1.0};
+        for (const std::int32_t colCount : {2, 9, 10, 17, 18}) writeCase(kernel, 9, colCount, ordinary, uniformField(9, colCount));
+        writeCase(kernel, 131, 3, slow, uniformField(131, 3));
+        writeCase(kernel, 12, 9, ordinary, specialField(12, 9));
+    } else if (kernel.absorption) {
         // factorA, spacing, factorB
         const std::vector<double> ordinary{0.8, 0.25, 0.6};      // c = 7.68
         const std::vector<double> large{0.75, 0.03125, 1.5};      // c = 1152

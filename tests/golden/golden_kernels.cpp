@@ -3,14 +3,18 @@
 #include "absorption/absorption_paths.h"
 #include "core/kernels.h"
 #include "diffraction/diffraction_paths.h"
+#include "relaxation/relaxation_paths.h"
 
 namespace beamstep::golden {
 
-const GoldenKernel goldenKernels[4] = {
+// New kernels go at the end: the generators draw every case from one
+// stream, kernel after kernel, so the cases of the earlier ones stay as they are.
+const GoldenKernel goldenKernels[5] = {
     {"absorptionImplicitStep", true, true, 3},
     {"absorptionCrankNicolsonStep", true, false, 3},
     {"diffractionImplicitStep", false, true, 4},
     {"diffractionCrankNicolsonStep", false, false, 4},
+    {"relaxationStep", false, false, 5, true},
 };
 
 const GoldenKernel* findGoldenKernel(const std::string& name) {
@@ -21,7 +25,17 @@ const GoldenKernel* findGoldenKernel(const std::string& name) {
 
 namespace {
 
+GoldenRun relaxationOn(RelaxationPath path) {
+    return [path](std::int32_t r, std::int32_t c, const double* p, double* f) {
+        relaxationStepOn(path, &r, &c, &p[0], &p[1], &p[2], &p[3], &p[4], f);
+    };
+}
+
 GoldenRun routineOf(const GoldenKernel& kernel) {
+    if (kernel.relaxation)
+        return [](std::int32_t r, std::int32_t c, const double* p, double* f) {
+            relaxationStep(&r, &c, &p[0], &p[1], &p[2], &p[3], &p[4], f);
+        };
     using Absorption = void (*)(const std::int32_t*, const std::int32_t*, const double*, const double*, const double*, double*);
     using Diffraction = void (*)(const std::int32_t*, const std::int32_t*, const double*, const double*, const double*,
                                  const double*, double*);
@@ -51,7 +65,12 @@ GoldenRun diffractionOn(DiffractionPath path, const GoldenKernel& kernel) {
 
 std::vector<GoldenRoute> goldenRoutes(const GoldenKernel& kernel) {
     std::vector<GoldenRoute> routes{{"routine", routineOf(kernel)}};
-    if (kernel.absorption) {
+    if (kernel.relaxation) {
+        const std::pair<const char*, RelaxationPath> paths[] = {
+            {"plain", RelaxationPath::plain}, {"lanes128", RelaxationPath::lanes128}, {"lanes256", RelaxationPath::lanes256}};
+        for (const auto& [name, path] : paths)
+            if (relaxationPathAvailable(path)) routes.push_back({name, relaxationOn(path)});
+    } else if (kernel.absorption) {
         const std::pair<const char*, AbsorptionPath> paths[] = {
             {"plain", AbsorptionPath::plain}, {"lanes128", AbsorptionPath::lanes128}, {"lanes256", AbsorptionPath::lanes256}};
         for (const auto& [name, path] : paths)
@@ -70,6 +89,7 @@ std::vector<GoldenRoute> goldenRoutes(const GoldenKernel& kernel) {
 }
 
 GoldenRun plainRoute(const GoldenKernel& kernel) {
+    if (kernel.relaxation) return relaxationOn(RelaxationPath::plain);
     return kernel.absorption ? absorptionOn(AbsorptionPath::plain, kernel) : diffractionOn(DiffractionPath::plain, kernel);
 }
 

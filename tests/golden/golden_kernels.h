@@ -1,4 +1,4 @@
-// The four kernels by name, with their real parameters packed into one array
+// The kernels by name, with their real parameters packed into one array
 // as the golden-vector file stores them, and the ways each can be run: the
 // kernel routine itself (whichever path it picks on this CPU) or one path
 // forced. Shared by the generator and the test, so both run a kernel alike.
@@ -14,12 +14,13 @@ namespace beamstep::golden {
 
 struct GoldenKernel {
     const char* name;             // the kernel routine's own name
-    bool absorption;              // else diffraction
+    bool absorption;              // else diffraction (or relaxation)
     bool implicit;                // else Crank-Nicolson
     std::size_t parameterCount;   // absorption: factorA, spacing, factorB; diffraction: position, step, coefficient, spacing
+    bool relaxation = false;      // relaxation: strength, relaxationTime, spacing, step, implicitWeight
 };
 
-extern const GoldenKernel goldenKernels[4];
+extern const GoldenKernel goldenKernels[5];
 
 const GoldenKernel* findGoldenKernel(const std::string& name);
 

@@ -25,6 +25,8 @@ PICKED = {
         156: "a NaN in the field",
         193: "ordinary values", 198: "no unknowns (one column)", 199: "subnormals in the field",
         204: "a signed zero in the field", 220: "a NaN in the field",
+        257: "ordinary values", 259: "values of any magnitude", 260: "special values in the field",
+        262: "no unknowns", 268: "special values in the field",
     },
     # nonlinear_step refuses NaN and Inf in the field: none of these has one.
     "nonlinear_golden_vectors.txt": {
@@ -48,7 +50,7 @@ def describe_new(block):
         return "a tall narrow field" + (" with a large mesh ratio" if kernel.startswith("absorption") else "")
     if "nan" in block[2] or "7ff8000000000000" in block[2]:
         return "signed zeros, subnormals and a NaN"
-    if kernel.startswith("absorption"):
+    if kernel.startswith("absorption") or kernel.startswith("relaxation"):
         return "%d column%s solved" % (cols - 1, "" if cols == 2 else "s")
     return "a wide field" if cols > 2 * rows else "a large mesh ratio"
 

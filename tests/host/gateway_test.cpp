@@ -6,6 +6,7 @@
 #include "tests/host/host.h"
 #include "tests/support/bits.h"
 #include "tests/support/fields.h"
+#include "tests/support/module_kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,6 @@ using testing::sineField;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-bool isDiffraction(Module module) { return std::strcmp(moduleSubsystem(module), "diffraction") == 0; }
 
 // A well-formed call of one module: 5 x 4 field, parameters with a finite,
 // positive mesh ratio, and its inputs in order (field last).
@@ -41,14 +41,12 @@ struct Call {
     explicit Call(Module m) : module(m) {
         arrays.push_back(int32Scalar(5));
         arrays.push_back(int32Scalar(4));
-        const std::vector<double> reals =
-            isDiffraction(m) ? std::vector<double>{0.5, 1.0, 4.0, 1.0} : std::vector<double>{1.0, 1.0, 1.0};
-        for (double value : reals) arrays.push_back(doubleScalar(value));
+        for (double value : testing::moduleExample(moduleName(m)).reals) arrays.push_back(doubleScalar(value));
         arrays.push_back(doubleArray(sineField(20, 1.0, 0.7)));
     }
 
     int fieldInput() const { return inputCount(module) - 1; }
-    int spacingInput() const { return isDiffraction(module) ? 5 : 3; }
+    int spacingInput() const { return testing::moduleExample(moduleName(module)).spacingInput; }
     mxArray& field() { return *arrays[static_cast<std::size_t>(fieldInput())]; }
     void set(int input, ArrayPtr array) { arrays[static_cast<std::size_t>(input)] = std::move(array); }
     void setReal(int input, double value) { set(input, doubleScalar(value)); }
@@ -224,12 +222,22 @@ TEST(Gateway, MessagesNameTheArgumentItsPositionAndWhatWasGiven) {
         {Module::Mullrok, [](Call& c) { c.setReal(4, nan); }, "factorB (input 5) must be finite, but is NaN"},
         {Module::Orberok, [](Call& c) { c.setReal(2, -inf); }, "position (input 3) must be finite, but is -Inf"},
         {Module::Orbetane, [](Call& c) { c.setReal(5, 0.0); }, "spacing (input 6) must not be zero"},
-        {Module::Mullotane, [](Call& c) { c.setReal(3, 1e-200); },
+        {Module::Mullotane, [](Call& c) { c.setReal(2, 1.0); c.setReal(3, 1e-200); c.setReal(4, 1.0); },
          "meshRatio c = factorA*factorB / spacing^2 must be finite, but is Inf (factorA = 1, spacing = 1e-200, factorB = 1)"},
-        {Module::Orberok, [](Call& c) { c.setReal(3, 0.5); c.setReal(4, -2.0); },
+        {Module::Orberok, [](Call& c) { c.setReal(2, 0.5); c.setReal(3, 0.5); c.setReal(4, -2.0); c.setReal(5, 1.0); },
          "meshRatio h = step*coefficient / (spacing^2 * (position + step + 1)^2) must be positive and finite "
          "(and not so small that 2/h overflows), but is -0.25 "
          "(position = 0.5, step = 0.5, coefficient = -2, spacing = 1)"},
+        {Module::relaxation_step, [](Call& c) { c.setReal(3, -1.0); },
+         "relaxationTime (input 4) must not be negative, but is -1"},
+        {Module::relaxation_step, [](Call& c) { c.setReal(6, 0.25); },
+         "implicitWeight (input 7) must lie between 0.5 (Crank-Nicolson) and 1 (backward Euler), where the step is "
+         "stable, but is 0.25"},
+        {Module::relaxation_step, [](Call& c) { c.setReal(2, -0.5); },
+         "strength*step must not be negative (the step would grow every wave), but strength = -0.5 and step = 0.1"},
+        {Module::relaxation_step, [](Call& c) { c.setReal(3, 1e300); c.setReal(4, 1e-300); },
+         "the weights a = strength*step / spacing^2 and s = relaxationTime / (2*spacing) must be finite, but "
+         "overflow (strength = 0.5, relaxationTime = 1e+300, spacing = 1e-300, step = 0.1)"},
     };
     for (const Case& c : cases) {
         Call call(c.module);

@@ -19,9 +19,10 @@ TEST(ModuleRegistry, TheKernelTableHoldsTheKernelOfEveryInPlaceModule) {
     EXPECT_EQ(tabled, registered) << "tests/support/kernel_table.h and modules/registry.txt name other kernels";
 }
 
-TEST(ModuleRegistry, EveryInPlaceKernelTakesAtMostFourRealParameters) {
-    // The kernel table's common form passes four; a kernel with more needs a wider form there.
-    for (const auto& entry : beamstep::testing::inPlaceModuleKernels) EXPECT_LE(entry.inputCount - 3, 4) << entry.module;
+TEST(ModuleRegistry, EveryInPlaceKernelTakesAtMostTheKernelTablesParameters) {
+    // The kernel table's common form passes kernelTableParameters; a kernel with more needs a wider form there.
+    for (const auto& entry : beamstep::testing::inPlaceModuleKernels)
+        EXPECT_LE(entry.inputCount - 3, beamstep::testing::kernelTableParameters) << entry.module;
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// The four kernel routines behind one seven-parameter form, for tests that
-// run the same checks over all of them. The absorption routines take the
-// first three real parameters (factorA, spacing, factorB) and ignore the fourth.
+// The kernel routines of the in-place modules behind one five-parameter
+// form, for tests that run the same checks over all of them. A kernel with
+// fewer real parameters takes the first ones and ignores the rest. The
+// order of the first four is fixed: the kernel fuzzer's committed inputs
+// choose a kernel by their first byte % 4 (fuzz/kernel_fuzz.cpp). A test
+// (tests/host/module_registry_test.cpp) holds this table to the registry.
 #pragma once
 
 #include "core/kernels.h"
@@ -9,27 +12,45 @@
 
 namespace beamstep::testing {
 
-using KernelRoutine = void (*)(const std::int32_t* rowCount, const std::int32_t* colCount, const double* p0,
-                               const double* p1, const double* p2, const double* p3, double* field);
+constexpr int kernelTableParameters = 5;
 
-template <void (*absorption)(const std::int32_t*, const std::int32_t*, const double*, const double*,
-                             const double*, double*)>
-void absorptionAsSeven(const std::int32_t* rowCount, const std::int32_t* colCount, const double* factorA,
-                       const double* spacing, const double* factorB, const double*, double* field) {
-    absorption(rowCount, colCount, factorA, spacing, factorB, field);
+using KernelRoutine = void (*)(const std::int32_t* rowCount, const std::int32_t* colCount, const double* p0,
+                               const double* p1, const double* p2, const double* p3, const double* p4,
+                               double* field);
+
+template <void (*kernel)(const std::int32_t*, const std::int32_t*, const double*, const double*, const double*,
+                         double*)>
+void withThreeParameters(const std::int32_t* rowCount, const std::int32_t* colCount, const double* p0,
+                         const double* p1, const double* p2, const double*, const double*, double* field) {
+    kernel(rowCount, colCount, p0, p1, p2, field);
+}
+
+template <void (*kernel)(const std::int32_t*, const std::int32_t*, const double*, const double*, const double*,
+                         const double*, double*)>
+void withFourParameters(const std::int32_t* rowCount, const std::int32_t* colCount, const double* p0,
+                        const double* p1, const double* p2, const double* p3, const double*, double* field) {
+    kernel(rowCount, colCount, p0, p1, p2, p3, field);
 }
 
 struct NamedKernel {
     const char* name;
     KernelRoutine run;
-    double parameters[4];  // a call whose mesh ratio is positive and finite
+    double parameters[kernelTableParameters];  // a call whose mesh ratios are positive and finite
 };
 
 inline constexpr NamedKernel allKernels[] = {
-    {"absorptionImplicitStep", absorptionAsSeven<absorptionImplicitStep>, {0.5, 1.0, 2.0, 0.0}},
-    {"absorptionCrankNicolsonStep", absorptionAsSeven<absorptionCrankNicolsonStep>, {0.5, 1.0, 2.0, 0.0}},
-    {"diffractionImplicitStep", diffractionImplicitStep, {0.5, 1.0, 6.25, 1.0}},
-    {"diffractionCrankNicolsonStep", diffractionCrankNicolsonStep, {0.5, 1.0, 4.0, 1.0}},
+    {"absorptionImplicitStep", withThreeParameters<absorptionImplicitStep>, {0.5, 1.0, 2.0, 0.0, 0.0}},
+    {"absorptionCrankNicolsonStep", withThreeParameters<absorptionCrankNicolsonStep>, {0.5, 1.0, 2.0, 0.0, 0.0}},
+    {"diffractionImplicitStep", withFourParameters<diffractionImplicitStep>, {0.5, 1.0, 6.25, 1.0, 0.0}},
+    {"diffractionCrankNicolsonStep", withFourParameters<diffractionCrankNicolsonStep>, {0.5, 1.0, 4.0, 1.0, 0.0}},
+    {"relaxationStep", relaxationStep, {0.5, 2.0, 0.25, 0.1, 0.5}},
 };
+
+// A kernel routine called with the table's parameter array.
+inline void runKernel(const NamedKernel& kernel, std::int32_t rowCount, std::int32_t colCount,
+                      const double* parameters, double* field) {
+    const double* p = parameters;
+    kernel.run(&rowCount, &colCount, &p[0], &p[1], &p[2], &p[3], &p[4], field);
+}
 
 }  // namespace beamstep::testing

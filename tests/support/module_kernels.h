@@ -11,23 +11,31 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace beamstep::testing {
 
-// The two shapes of in-place kernel: three real parameters or four, then the field.
-using ThreeParameterKernel = void (*)(const std::int32_t*, const std::int32_t*, const double*, const double*,
-                                      const double*, double*);
-using FourParameterKernel = void (*)(const std::int32_t*, const std::int32_t*, const double*, const double*,
-                                     const double*, const double*, double*);
+// An in-place kernel takes rowCount, colCount, its real parameters and the
+// field: callKernel passes reals[0 .. count-1], whatever the count.
+template <class Kernel>
+struct RealParameterCount;
+template <class... Parameters>
+struct RealParameterCount<void (*)(Parameters...)> {
+    static constexpr std::size_t value = sizeof...(Parameters) - 3;
+};
 
-inline void callKernel(ThreeParameterKernel kernel, const std::int32_t* rowCount, const std::int32_t* colCount,
-                       const double* reals, double* field) {
-    kernel(rowCount, colCount, &reals[0], &reals[1], &reals[2], field);
+template <class Kernel, std::size_t... I>
+void callKernelWith(Kernel kernel, const std::int32_t* rowCount, const std::int32_t* colCount, const double* reals,
+                    double* field, std::index_sequence<I...>) {
+    kernel(rowCount, colCount, (reals + I)..., field);
 }
 
-inline void callKernel(FourParameterKernel kernel, const std::int32_t* rowCount, const std::int32_t* colCount,
-                       const double* reals, double* field) {
-    kernel(rowCount, colCount, &reals[0], &reals[1], &reals[2], &reals[3], field);
+template <class Kernel>
+void callKernel(Kernel kernel, const std::int32_t* rowCount, const std::int32_t* colCount, const double* reals,
+                double* field) {
+    callKernelWith(kernel, rowCount, colCount, reals, field,
+                   std::make_index_sequence<RealParameterCount<Kernel>::value>{});
 }
 
 struct ModuleKernel {
@@ -46,6 +54,27 @@ struct ModuleKernel {
      }},
 inline const ModuleKernel inPlaceModuleKernels[] = {BEAMSTEP_IN_PLACE_MODULES(BEAMSTEP_MODULE_KERNEL)};
 #undef BEAMSTEP_MODULE_KERNEL
+
+// A good call of an in-place module, from its registry row: where its
+// spacing is among the inputs (0-based) and real parameters that every check
+// accepts.
+struct ModuleExample {
+    const char* module;
+    int spacingInput;
+    std::vector<double> reals;
+};
+
+#define BEAMSTEP_MODULE_EXAMPLE(name, spacing, ...) {#name, spacing, {__VA_ARGS__}},
+inline const ModuleExample inPlaceModuleExamples[] = {BEAMSTEP_IN_PLACE_EXAMPLES(BEAMSTEP_MODULE_EXAMPLE)};
+#undef BEAMSTEP_MODULE_EXAMPLE
+
+// The example of the in-place module of that name (every in-place module has one).
+inline const ModuleExample& moduleExample(const char* module) {
+    for (const ModuleExample& entry : inPlaceModuleExamples) {
+        if (std::strcmp(entry.module, module) == 0) return entry;
+    }
+    return inPlaceModuleExamples[0];
+}
 
 // The in-place module of that name, or null.
 inline const ModuleKernel* findModuleKernel(const char* module) {
