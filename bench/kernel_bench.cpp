@@ -9,6 +9,7 @@
 #include "bench_shared.h"
 #include "core/kernels.h"
 #include "diffraction/diffraction_paths.h"
+#include "relaxation/relaxation_paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace beamstep::bench {
@@ -28,6 +30,9 @@ namespace {
 constexpr double absorptionFactorA = 0.5, absorptionSpacing = 1.0, absorptionFactorB = 1.0;
 constexpr double diffractionPosition = 0.5, diffractionStep = 1.0, diffractionSpacing = 1.0;
 constexpr double implicitCoefficient = 6.25, crankNicolsonCoefficient = 4.0;
+// Relaxation: the diffusion ratio strength*step/spacing^2 = 0.5 (as absorption's
+// c), Crank-Nicolson, at theta/dtau = 10 and 1000.
+constexpr double relaxationStrength = 0.5, relaxationSpacing = 1.0, relaxationStep = 1.0, relaxationWeight = 0.5;
 
 // A smooth pulse in time (rows) over a radial profile (columns). With
 // `subnormalTails` the pulse is narrow enough that its tails fall through the
@@ -235,6 +240,25 @@ void registerKernelBenchmarks(const std::vector<Shape>& shapes, bool once) {
                                                  coefficient, diffractionSpacing);
                           },
                           once);
+        }
+    }
+    for (const Shape& shape : shapes) {
+        if (shape.subnormalTails) continue;
+        const std::string label = shapeLabel(shape);
+        const std::ptrdiff_t unknowns = std::ptrdiff_t{shape.rowCount - 2} * (shape.colCount - 1);
+        for (const double time : {10.0, 1000.0}) {
+            const std::string base = "relaxation_step/theta" + std::to_string(static_cast<int>(time)) + "/";
+            const std::pair<const char*, RelaxationPath> paths[] = {{"kernel/", fastestRelaxationPath()},
+                                                                   {"plain/", RelaxationPath::plain}};
+            for (const auto& [name, path] : paths) {
+                const RelaxationPath chosen = path;
+                registerStep(base + name + label, shape, unknowns,
+                             [chosen, time](std::int32_t r, std::int32_t c, double* f) {
+                                 relaxationStepOn(chosen, &r, &c, &relaxationStrength, &time, &relaxationSpacing,
+                                                  &relaxationStep, &relaxationWeight, f);
+                             },
+                             std::string(name) == "kernel/", once);
+            }
         }
     }
 }
