@@ -26,7 +26,8 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   Options (name, value; names in any case, never abbreviated; checked
 %   by BEAMSTEP_OPTIONS):
 %     'distance'   where the march ends (1)
-%     'steps'      number of equal steps (100); the step is distance/steps
+%     'steps'      number of equal steps (100); the step is distance/steps,
+%                  at least 1e-150
 %     'frame'      'fixed' (g = 1, n = 1; the default) or 'spreading'
 %                  (g = (1+sigma)^-2, n = 1/(1+sigma), averaged exactly over
 %                  each nonlinear sub-step); see docs/physics.md
@@ -53,6 +54,11 @@ function result = beamstep_march(source, medium, grid, varargin)
 %                  periods inside this window (the whole window)
 %     'progress'   true, false or 'auto' (default: a line every tenth of
 %                  the march when it is expected to take over 10 s)
+%     'memoryLimit'  bytes the march may take (2^33, 8 GiB; Inf: no
+%                  bound); checked before anything is allocated, counting
+%                  the field three times (the march's copy, nonlinear_step's
+%                  output and the host's transient copy of it), the records
+%                  (8 bytes a value, 16 a harmonic) and the harmonics' sums
 %   A record asked at sigma is taken at the end of the step nearest to it,
 %   and its sigma is that reached: the sum of the steps taken.
 %
@@ -72,15 +78,21 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   Every record is a copy in a preallocated array: none shares storage
 %   with the field that the modules overwrite.
 %
-%   Errors (identifier beamstep:march:<what>): badSource (not a real matrix
-%   of the grid's shape, or not finite), notQuiet (first or last row not
-%   quiet), badMedium, badGrid, moduleMissing; badOption (an unknown
-%   option name or one without a value), bad<Option> for a bad value
+%   Errors (identifier beamstep:march:<what>): missingInput, badSource
+%   (not a real matrix of the grid's shape, or not finite), notQuiet
+%   (first or last row not quiet), badMedium (also when K, delta or N
+%   with the step would overflow the modules' coefficients), badGrid (not
+%   a grid of BEAMSTEP_GRID), moduleMissing; badOption (an unknown option
+%   name or one without a value), bad<Option> for a bad value
 %   (badDistance, badSteps, badFrame, badScheme, badSplitting, badPeriod,
-%   badHarmonics, badAnalysis, badProgress; badPeriod also for a period
-%   other than grid.period), periodMismatch (medium.period is not
-%   grid.period) and badRecord (for waveformsAt
-%   and fieldsAt, or a record sigma outside [0, distance]).
+%   badHarmonics (also above half the samples per period), badAnalysis
+%   (also a window without a whole period), badProgress, badMemoryLimit;
+%   badPeriod also for a period other than grid.period), periodMismatch
+%   (medium.period is not grid.period) and badRecord (for waveformsAt
+%   and fieldsAt, or a record sigma outside [0, distance]); tooLarge
+%   (above 'memoryLimit': the message gives the bytes), outOfMemory (an
+%   allocation failed, in the march or in a module: the host's own error
+%   included), overflow (the field grew to Inf or NaN: never returned).
 %
 %   Warnings, each raised once per march, with the rule that raises it:
 %     beamstep:march:crankNicolsonSteep   Crank-Nicolson absorption with a
@@ -109,16 +121,40 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   See also beamstep_grid, beamstep_gaussian, beamstep_piston, beamstep_source,
 %   beamstep_burst, beamstep_harmonics, beamstep_options, nonlinear_step, Orbetane, Mullotane.
 started = tic;
+if nargin < 3
+  error('beamstep:march:missingInput', 'usage: result = beamstep_march(source, medium, grid, ...); %d of the 3 inputs given', nargin);
+end
 options = parse_options(varargin);
-check_grid(grid);
+grid = beamstep_options('beamstep_march', 'grid', grid, 'grid');
 options = harmonics_of_grid(options, grid);
 medium = check_medium(medium, options.frame, grid);
+steps = options.steps;
+ds = options.distance/steps;
+check_scales(medium, grid, ds, options);
+waveformSteps = record_steps(options.waveformsAt, ds, options.distance, 'waveformsAt');
+fieldSteps = record_steps(options.fieldsAt, ds, options.distance, 'fieldsAt');
+check_memory(grid, steps, numel(waveformSteps), numel(fieldSteps), options);
+try
+  result = march(source, medium, grid, options, steps, ds, waveformSteps, fieldSteps, started);
+catch err
+  beamstep_options('beamstep_march', err, march_bytes(grid, steps, numel(waveformSteps), numel(fieldSteps), options));
+end
+end
+
+function result = march(source, medium, grid, options, steps, ds, waveformSteps, fieldSteps, started)
+% The march itself, its inputs checked.
 p = own_field(source, grid);
+peak = max(abs(p(:)));
+if ~isfinite(4*peak) || (medium.N ~= 0 && ~isfinite(2*abs(medium.N)*peak^2))
+  error('beamstep:march:badSource', ['beamstep_march: the source''s max|p| = %g with N = %g overflows the ' ...
+        'nonlinear arithmetic: 4 max|p| and 2 |N| max|p|^2 must be finite (scale p down and N up)'], peak, medium.N);
+end
+if ~isempty(options.harmonics)
+  check_harmonics(p(:, 1), grid, options);
+end
 
 rows = grid.rows;
 cols = grid.cols;
-steps = options.steps;
-ds = options.distance/steps;
 splitting = beamstep_splitting(options.splitting);
 fixed = strcmp(options.frame, 'fixed');
 [diffract, absorb] = linear_modules(options.scheme, medium);
@@ -127,8 +163,6 @@ coefficient = 4*medium.K*grid.dtau;
 absorbStep = longest_substep(splitting, 'absorption')*ds;
 
 % Records, preallocated: copies go in, nothing shares the field's storage.
-waveformSteps = record_steps(options.waveformsAt, ds, options.distance, 'waveformsAt');
-fieldSteps = record_steps(options.fieldsAt, ds, options.distance, 'fieldsAt');
 result.waveforms = zeros(rows, numel(waveformSteps));
 result.waveformSigmas = zeros(1, numel(waveformSteps));
 result.fields = zeros(rows, cols, numel(fieldSteps));
@@ -215,6 +249,12 @@ for n = 1:steps
   end
 end
 
+if ~all(isfinite(result.peakPositive)) || ~all(isfinite(result.peakNegative)) || ~all(isfinite(p(:)))
+  reached = result.sigmas(find(~isfinite(result.peakPositive) | ~isfinite(result.peakNegative), 1));
+  error('beamstep:march:overflow', ['beamstep_march: the field overflowed to Inf or NaN (on axis first at ' ...
+        'sigma = %s): its amplitude (source max|p| = %g) is too large for N = %g, or the steps too long'], ...
+        mat2str(reached, 6), max(abs(source(:))), medium.N);
+end
 result.sigma = sigma;
 result.steps = steps;
 result.stepSize = ds;
@@ -238,15 +278,61 @@ spec = {
   'harmonics',   [],               'whole number in [1, Inf) or empty', 'badHarmonics'
   'analysis',    [],               'increasing pair or empty',      'badAnalysis'
   'progress',    'auto',           {true, false, 'auto'},           'badProgress'
+  'memoryLimit', 2^33,             'scalar in (0, Inf]',            'badMemoryLimit'
 };
 options = beamstep_options('beamstep_march', spec, pairs);
 end
 
-function check_grid(grid)
-% The grid must be one made by beamstep_grid.
-needed = {'tau', 'r', 'dtau', 'dr', 'rows', 'cols', 'period'};
-if ~isstruct(grid) || ~all(isfield(grid, needed))
-  error('beamstep:march:badGrid', 'grid must come from beamstep_grid (fields tau, r, dtau, dr, rows, cols, period)');
+function check_scales(medium, grid, ds, options)
+% The products the modules form stay finite doubles, and the step is not 0.
+if ~(ds >= 1e-150)
+  error('beamstep:march:badDistance', 'beamstep_march: the step distance/steps = %g/%d = %g is below 1e-150', ...
+        options.distance, options.steps, ds);
+end
+products = [4*medium.K*grid.dtau, medium.delta*ds/grid.dtau^2, medium.N*ds/grid.dtau, ds/grid.dr^2];
+if ~all(isfinite(products))
+  error('beamstep:march:badMedium', ['beamstep_march: with K = %g, delta = %g, N = %g and the step %g the ' ...
+        'modules'' coefficients 4 K dtau, delta ds/dtau^2, N ds/dtau and ds/dr^2 (%s) must be finite'], ...
+        medium.K, medium.delta, medium.N, ds, mat2str(products, 4));
+end
+end
+
+function check_memory(grid, steps, waveforms, fields, options)
+% What the march would allocate, refused above the stated bound before anything is.
+bytes = march_bytes(grid, steps, waveforms, fields, options);
+if bytes > options.memoryLimit
+  error('beamstep:march:tooLarge', ['beamstep_march: this march needs about %.0f bytes (%d steps, %d ' ...
+        'waveforms, %d fields of %d-by-%d, %d harmonics), above ''memoryLimit'' = %.0f; raise it with ' ...
+        '''memoryLimit'', bytes'], bytes, steps, waveforms, fields, grid.rows, grid.cols, max([0 options.harmonics]), ...
+        options.memoryLimit);
+end
+end
+
+function bytes = march_bytes(grid, steps, waveforms, fields, options)
+% The peak bytes of a march: the field three times (the march's own copy,
+% nonlinear_step's output and the host's transient copy of it), the records,
+% and the harmonics' kernel.
+rows = double(grid.rows);
+field = 8*rows*double(grid.cols);
+bytes = 3*field + fields*field + 8*rows*waveforms + 24*(steps + 1);
+if ~isempty(options.harmonics)
+  bytes = bytes + 16*options.harmonics*(steps + 1 + rows);
+end
+end
+
+function check_harmonics(onAxis, grid, options)
+% The harmonics' options on the source's waveform, before any step, under the march's identifiers.
+try
+  beamstep_harmonics(onAxis, grid.tau, options.period, options.harmonics, options.analysis);
+catch err
+  reasons = {'badCount', 'badHarmonics'; 'shortWindow', 'badAnalysis'; 'badWindow', 'badAnalysis'; ...
+             'badPeriod', 'badPeriod'};   % beamstep_harmonics's reasons, and the march's
+  row = find(strcmp(regexprep(err.identifier, '^beamstep:harmonics:', ''), reasons(:, 1)), 1);
+  if isempty(row) || ~strncmp(err.identifier, 'beamstep:harmonics:', 19)
+    rethrow(err);
+  end
+  error(['beamstep:march:' reasons{row, 2}], 'beamstep_march: ''period'' %g, ''harmonics'' %d, ''analysis'' %s: %s', ...
+        options.period, options.harmonics, mat2str(options.analysis, 6), err.message);
 end
 end
 
@@ -269,11 +355,12 @@ end
 
 function medium = check_medium(medium, frame, grid)
 % K, delta and N as finite real scalars, K and delta not negative.
-if ~isstruct(medium)
-  error('beamstep:march:badMedium', 'medium must be a struct with fields K, delta and N');
+if ~isstruct(medium) || ~isscalar(medium)
+  error('beamstep:march:badMedium', 'beamstep_march: ''medium'' must be a scalar struct with fields K, delta and N, not %s', ...
+        describe(medium));
 end
 if ~all(isfield(medium, {'K', 'delta', 'N'}))
-  if exist('physical_coefficients', 'file')
+  if exist('physical_coefficients', 'file') && ~isempty(fieldnames(medium))
     medium = physical_coefficients(medium, frame, grid);
   else
     error('beamstep:march:badMedium', 'medium must have the fields K, delta and N');
@@ -283,12 +370,24 @@ names = {'K', 'delta', 'N'};
 for k = 1:3
   v = medium.(names{k});
   if ~(isnumeric(v) && isreal(v) && isscalar(v) && isfinite(v))
-    error('beamstep:march:badMedium', 'medium.%s must be a real, finite scalar', names{k});
+    error('beamstep:march:badMedium', 'beamstep_march: medium.%s must be a real, finite scalar, not %s', ...
+          names{k}, describe(v));
   end
   medium.(names{k}) = double(v);
 end
 if medium.K < 0 || medium.delta < 0
-  error('beamstep:march:badMedium', 'medium.K and medium.delta must not be negative');
+  error('beamstep:march:badMedium', 'beamstep_march: medium.K and medium.delta must not be negative, not %g and %g', ...
+        medium.K, medium.delta);
+end
+end
+
+function text = describe(value)
+% A value as the messages show it: a small numeric one itself, else its size and class.
+if (isnumeric(value) || islogical(value)) && numel(value) <= 4
+  text = mat2str(value, 6);
+else
+  dims = sprintf('%dx', size(value));
+  text = sprintf('a %s %s', dims(1:end - 1), class(value));
 end
 if isfield(medium, 'period') && ~(isnumeric(medium.period) && isscalar(medium.period) && ...
                                   abs(medium.period - grid.period) <= 1e-12*grid.period)
@@ -304,13 +403,13 @@ function p = own_field(source, grid)
 % matrices into an ordinary matrix; writing one element makes it the march's own.
 if ~(isnumeric(source) || islogical(source)) || ~isreal(source) || ...
    ~isequal(size(source), [double(grid.rows) double(grid.cols)])
-  error('beamstep:march:badSource', 'the source must be a real %d-by-%d matrix (rows: times, columns: radii)', ...
-        grid.rows, grid.cols);
+  error('beamstep:march:badSource', ['beamstep_march: the source must be a real %d-by-%d matrix (rows: times, ' ...
+        'columns: radii), not %s'], grid.rows, grid.cols, describe(source));
 end
 p = full(double(source));
 p(1) = p(1);
 if any(~isfinite(p(:)))
-  error('beamstep:march:badSource', 'the source holds NaN or Inf');
+  error('beamstep:march:badSource', 'beamstep_march: the source holds NaN or Inf (%d values)', sum(~isfinite(p(:))));
 end
 peak = max(abs(p(:)));
 if max(abs([p(1, :) p(end, :)])) > 1e-9*peak

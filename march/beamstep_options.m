@@ -18,6 +18,10 @@ function options = beamstep_options(caller, spec, varargin)
 %     'logical'           true or false (or the numbers 1 and 0)
 %     'text'              a character row ('' too)
 %     'function'          a function handle
+%     'grid'              a grid of BEAMSTEP_GRID: a scalar struct whose
+%                         tau, r, dtau, dr, rows, cols and period are those
+%                         that beamstep_grid(grid.tau, grid.r, grid.period)
+%                         gives
 %     {'a', 'b', ...}     one of these words (any case; the word as written
 %                         here is returned); true and false may be entries
 %   'scalar', 'vector' and 'whole number' may be followed by an interval,
@@ -36,7 +40,14 @@ function options = beamstep_options(caller, spec, varargin)
 %
 %   value = BEAMSTEP_OPTIONS(caller, name, value, kind) checks one input
 %   of the caller the same way (error beamstep:<fn>:bad<Name>) and returns
-%   it converted as above.
+%   it converted as above; BEAMSTEP_OPTIONS(caller, name, value, kind,
+%   reason) raises beamstep:<fn>:<reason> instead.
+%
+%   BEAMSTEP_OPTIONS(caller, err, bytes) rethrows the error err that the
+%   caller caught: an allocation failure (the host's own, Octave:bad-alloc
+%   or MATLAB:nomem, or a module's beamstep:<module>:outOfMemory) as
+%   beamstep:<fn>:outOfMemory, its message giving the bytes the caller was
+%   after; any other error as it is.
 %
 %   Example:
 %       spec = {'steps',  100,     'whole number in [1, Inf)'
@@ -46,9 +57,15 @@ function options = beamstep_options(caller, spec, varargin)
 %
 %   See also beamstep_march, beamstep_piston, beamstep_sweep.
 fn = function_id(caller);
+if isa(spec, 'MException') || (isstruct(spec) && isfield(spec, 'identifier'))   % Octave may catch a struct
+  rethrow_allocation(fn, caller, spec, varargin{1});
+end
 if ischar(spec)
-  options = checked(fn, caller, spec, varargin{1}, parse_kind(varargin{2}), '', ...
-                    ['bad' upper(spec(1)) spec(2:end)]);
+  reason = ['bad' upper(spec(1)) spec(2:end)];
+  if numel(varargin) > 2
+    reason = varargin{3};
+  end
+  options = checked(fn, caller, spec, varargin{1}, parse_kind(varargin{2}), '', reason);
   return;
 end
 [names, kinds, reasons] = read_spec(spec);
@@ -80,6 +97,17 @@ for p = 1:2:numel(pairs)
   end
   options.(names{k}) = checked(fn, caller, names{k}, pairs{p + 1}, kinds{k}, 'option ', reasons{k});
 end
+end
+
+function rethrow_allocation(fn, caller, err, bytes)
+% A failed allocation under the caller's identifier; anything else unchanged.
+allocation = any(strcmp(err.identifier, {'Octave:bad-alloc', 'MATLAB:nomem', 'MATLAB:array:SizeLimitExceeded'})) || ...
+             ~isempty(regexp(err.identifier, '^beamstep:\w+:outOfMemory$', 'once'));
+if allocation
+  error(['beamstep:' fn ':outOfMemory'], '%s: out of memory with about %.0f bytes to allocate (%s: %s)', ...
+        caller, bytes, err.identifier, err.message);
+end
+rethrow(err);
 end
 
 function fn = function_id(caller)
@@ -136,7 +164,8 @@ end
 bounds = regexp(interval, '^([\[(])\s*([^,\s]+)\s*,\s*([^\])\s]+)\s*([\])])$', 'tokens', 'once');
 descriptions = {'scalar', 'a double scalar'; 'vector', 'a double vector'; 'whole number', 'a whole number'; ...
                 'increasing pair', 'two increasing doubles [a b]'; 'logical', 'true or false'; ...
-                'text', 'text (a character row)'; 'function', 'a function handle'};
+                'text', 'text (a character row)'; 'function', 'a function handle'; ...
+                'grid', 'a grid of beamstep_grid'};
 row = find(strcmp(base, descriptions(:, 1)));
 if isempty(row) || (~isempty(interval) && (numel(bounds) ~= 4 || row > 3))
   error('beamstep:options:badSpec', 'unknown kind ''%s''', written);
@@ -221,6 +250,29 @@ switch kind.base
     good = ischar(value) && (isrow(value) || isequal(size(value), [0 0]));
   case 'function'
     good = isa(value, 'function_handle');
+  case 'grid'
+    good = is_grid(value);
+end
+end
+
+function good = is_grid(value)
+% A grid as beamstep_grid makes it: rebuilt from its times and radii, the
+% same fields (a grid edited by hand, emptied or stacked is not one).
+fields = {'tau', 'r', 'dtau', 'dr', 'rows', 'cols', 'period'};
+good = isstruct(value) && isscalar(value) && all(isfield(value, fields));
+if ~good
+  return;
+end
+try
+  rebuilt = beamstep_grid(value.tau, value.r, value.period, 'memoryLimit', Inf);
+catch
+  good = false;
+  return;
+end
+for k = 1:numel(fields)
+  given = value.(fields{k});
+  good = good && isequal(given, rebuilt.(fields{k})) && strcmp(class(given), class(rebuilt.(fields{k}))) && ...
+         isequal(size(given), size(rebuilt.(fields{k})));
 end
 end
 

@@ -24,6 +24,8 @@ function splitting = beamstep_splitting(name)
 %
 %   'strang' (second order): A/2 N/2 D N/2 A/2. 'lie' (first order): D N A.
 %
+%   Error beamstep:splitting:badName for any other name.
+%
 %   Example:
 %       s = beamstep_splitting('strang');
 %       s.sequence     % {'absorption', 0, 0.5; 'nonlinear', 0, 0.5; ...}
@@ -44,11 +46,16 @@ if nargin == 0
   return;
 end
 row = [];
-if ischar(name)
+if ischar(name) && isrow(name)
   row = find(strcmp(name, tables(:, 1)));
 end
 if isempty(row)
-  error('beamstep:splitting:badName', 'the splitting must be ''%s''', strjoin(tables(:, 1).', ''' or '''));
+  shown = class(name);
+  if ischar(name)
+    shown = ['''' name ''''];
+  end
+  error('beamstep:splitting:badName', 'beamstep_splitting: ''name'' must be ''%s'' (in lower case), not %s', ...
+        strjoin(tables(:, 1).', ''' or '''), shown);
 end
 splitting = struct('name', tables{row, 1}, 'order', tables{row, 2}, 'sequence', {tables{row, 3}}, ...
                    'start', {{}}, 'join', {{}});
