@@ -379,6 +379,12 @@ if medium.K < 0 || medium.delta < 0
   error('beamstep:march:badMedium', 'beamstep_march: medium.K and medium.delta must not be negative, not %g and %g', ...
         medium.K, medium.delta);
 end
+if isfield(medium, 'period') && ~(isnumeric(medium.period) && isscalar(medium.period) && ...
+                                  abs(medium.period - grid.period) <= 1e-12*grid.period)
+  error('beamstep:march:periodMismatch', ['medium.period = %s but the grid records the period %.17g: ' ...
+        'K, delta and N were scaled for another time convention; make them with ' ...
+        'physical_coefficients(source, frame, grid)'], mat2str(medium.period), grid.period);
+end
 end
 
 function text = describe(value)
@@ -388,12 +394,6 @@ if (isnumeric(value) || islogical(value)) && numel(value) <= 4
 else
   dims = sprintf('%dx', size(value));
   text = sprintf('a %s %s', dims(1:end - 1), class(value));
-end
-if isfield(medium, 'period') && ~(isnumeric(medium.period) && isscalar(medium.period) && ...
-                                  abs(medium.period - grid.period) <= 1e-12*grid.period)
-  error('beamstep:march:periodMismatch', ['medium.period = %s but the grid records the period %.17g: ' ...
-        'K, delta and N were scaled for another time convention; make them with ' ...
-        'physical_coefficients(source, frame, grid)'], mat2str(medium.period), grid.period);
 end
 end
 
