@@ -1,4 +1,4 @@
-function f = beamstep_burst(tau, period, cycles, rampCycles, start)
+function [f, grid] = beamstep_burst(tau, period, cycles, rampCycles, start)
 %BEAMSTEP_BURST  A tone burst with no zero-frequency content.
 %   f = BEAMSTEP_BURST(tau, period, cycles, rampCycles, start) samples at
 %   the times tau a burst of the given number of cycles of period `period`,
@@ -14,21 +14,28 @@ function f = beamstep_burst(tau, period, cycles, rampCycles, start)
 %   cycles/2] (so omega, the burst's length and its phase stay finite);
 %   start is finite. f is zero outside [start, start + cycles*period].
 %   Errors beamstep:burst:<what>: missingInput, badTau, badPeriod, badCycles, badRamp,
-%   badStart.
+%   badStart, noGrid (the second output asked without a grid).
 %
 %   period may be a grid of BEAMSTEP_GRID: the burst then takes the drive
-%   period the grid records (2*pi for tau = omega t).
+%   period the grid records (2*pi for tau = omega t), and
+%   [f, grid] = BEAMSTEP_BURST(tau, grid, ...) returns the grid with the
+%   burst's steady part recorded, grid.steady = [start + ramp, start +
+%   cycles*period - ramp] (ramp = rampCycles*period): BEAMSTEP_MARCH takes
+%   its harmonics over it by default and warns of a window that reaches
+%   into the ramps.
 %
 %   Example (20 cycles of the grid's period 2*pi, 3 to rise, from two periods on):
 %       grid = beamstep_grid((0:2399)'*(2*pi/80), [0 1]);
-%       f = beamstep_burst(grid.tau, grid, 20, 3, 2*2*pi);
+%       [f, grid] = beamstep_burst(grid.tau, grid, 20, 3, 2*2*pi);   % grid.steady = [5 19]*2*pi
 %
 %   See also beamstep_gaussian, beamstep_piston, beamstep_harmonics.
 if nargin < 5
   error('beamstep:burst:missingInput', 'usage: f = beamstep_burst(tau, period, cycles, rampCycles, start); %d of the 5 inputs given', nargin);
 end
+grid = [];
 if isstruct(period) && isscalar(period) && isfield(period, 'period')
-  period = period.period;   % the drive period the grid records
+  grid = period;
+  period = grid.period;   % the drive period the grid records
 end
 tau = times('beamstep_burst', tau);
 period = beamstep_options('beamstep_burst', 'period', period, 'scalar in [1e-100, 1e100]');
@@ -58,6 +65,12 @@ slope(falling) = -(pi/(2*ramp)) * sin(pi*(len - s(falling))/ramp);
 phase = omega*s;
 phase(~isfinite(phase)) = 0;
 f = envelope.*cos(phase) + slope.*sin(phase)/omega;
+if nargout > 1
+  if isempty(grid)
+    error('beamstep:burst:noGrid', 'the steady part is recorded in a grid: pass the grid in place of the period');
+  end
+  grid.steady = start + [ramp, len - ramp];
+end
 end
 
 function tau = times(caller, tau)

@@ -51,7 +51,9 @@ function result = beamstep_march(source, medium, grid, varargin)
 %                  disagrees is refused (badPeriod), since it would take the
 %                  harmonics of another frequency than the drive's
 %     'analysis'   [tau1 tau2]: the harmonics are taken over the whole
-%                  periods inside this window (the whole window)
+%                  periods inside this window (default: grid.steady, the
+%                  steady part of the burst that BEAMSTEP_BURST recorded in
+%                  the grid, else the whole window)
 %     'progress'   true, false or 'auto' (default: a line every tenth of
 %                  the march when it is expected to take over 10 s)
 %     'memoryLimit'  bytes the march may take (2^33, 8 GiB; Inf: no
@@ -80,7 +82,11 @@ function result = beamstep_march(source, medium, grid, varargin)
 %
 %   Errors (identifier beamstep:march:<what>): missingInput, badSource
 %   (not a real matrix of the grid's shape, or not finite), notQuiet
-%   (first or last row not quiet), badMedium (also when K, delta or N
+%   (first or last row not quiet; the message says which end, how loud,
+%   in which columns and the fix: a continuous wave needs a start and an
+%   end, a focused source whose edge fires before the window a later start
+%   by the focusing delay, a burst that runs past the end a wider window),
+%   badMedium (also when K, delta or N
 %   with the step would overflow the modules' coefficients), badGrid (not
 %   a grid of BEAMSTEP_GRID), moduleMissing; badOption (an unknown option
 %   name or one without a value), bad<Option> for a bad value
@@ -109,6 +115,31 @@ function result = beamstep_march(source, medium, grid, varargin)
 %        and reflects.
 %     beamstep:march:samplesPerPeriod   fewer than 8 samples per period
 %        of the highest harmonic recorded (period/(harmonics*dtau) < 8).
+%     The next three read the source's focus, estimated from the source
+%     (fixed frame, diffraction on): each column's arrival time, the
+%     energy-weighted mean tau of p^2, falls as r^2/(4 K d) across a source
+%     focused at sigma = d; its radius a = sqrt(2) times the rms radius of
+%     its energy (exact for a piston and a Gaussian); its linear focal gain
+%     G = omega a^2/(4 K d), omega = 2 pi/grid.period. A source with G < 1
+%     counts as unfocused.
+%     beamstep:march:focusingPhase   the focusing phase turns by more than
+%        0.2 rad per radial cell at the source's edge: 2 G dr/a > 0.2. The
+%        focal gain is then wrong by more than about 2 % (focused piston,
+%        G = 5: 8.6 % at 0.4 rad, 2.1 % at 0.2, 0.7 % at 0.1). Make dr smaller.
+%     beamstep:march:sigmaStepFocus   a sigma-step above d/(25 G) while the
+%        march reaches past d/2: the focal region, of length about d/G, is
+%        crossed in too few steps (focused piston, G = 5, Crank-Nicolson:
+%        15 % of the gain at G ds/d = 0.1, 0.7 % at 0.025; the implicit
+%        scheme is of first order and needs more). Take more steps.
+%     beamstep:march:sigmaStepShock   a sigma-step above a tenth of the
+%        local shock distance 1/(|N| max|p| max(G, 1)) of the source's
+%        peak raised by its focal gain: the waveform steepens within a few
+%        steps and the peaks come out wrong. Take more steps.
+%     beamstep:march:analysisWindow   the harmonic window ('analysis')
+%        reaches into the ramps of the burst recorded in the grid
+%        (grid.steady): the amplitudes are then of a rising or falling
+%        envelope, below the steady ones. Take the window inside grid.steady
+%        (the default).
 %
 %   Example:
 %       grid = beamstep_grid((0:1199)'*(2*pi/80), (0:200)*0.05);   % period 2*pi
@@ -143,7 +174,7 @@ end
 
 function result = march(source, medium, grid, options, steps, ds, waveformSteps, fieldSteps, started)
 % The march itself, its inputs checked.
-p = own_field(source, grid);
+p = own_field(source, grid, medium);
 peak = max(abs(p(:)));
 if ~isfinite(4*peak) || (medium.N ~= 0 && ~isfinite(2*abs(medium.N)*peak^2))
   error('beamstep:march:badSource', ['beamstep_march: the source''s max|p| = %g with N = %g overflows the ' ...
@@ -185,6 +216,8 @@ if recordHarmonics && options.period/(options.harmonics*grid.dtau) < 8
       'below 8, its recorded amplitude is poor (make dtau smaller or record fewer harmonics)'], ...
       options.period/(options.harmonics*grid.dtau), options.harmonics));
 end
+result = check_window(result, options, grid);
+result = check_focus(result, p, grid, medium, options, ds, ~isempty(diffract) && fixed);
 watchRadius = ~isempty(diffract);
 if watchRadius
   result = check_outer_radius(result, p, grid);
@@ -351,6 +384,12 @@ if ~isempty(options.period)
   end
 end
 options.period = grid.period;
+if isempty(options.analysis) && isfield(grid, 'steady') && ~isempty(options.harmonics)
+  options.analysis = grid.steady;   % the burst's steady part, as beamstep_burst recorded it
+  options.steadyDefault = true;
+else
+  options.steadyDefault = false;
+end
 end
 
 function medium = check_medium(medium, frame, grid)
@@ -397,7 +436,7 @@ else
 end
 end
 
-function p = own_field(source, grid)
+function p = own_field(source, grid, medium)
 % A stored double matrix that nothing else shares: the modules write into it.
 % full(double(...)) turns ranges, diagonal, permutation, sparse and integer
 % matrices into an ordinary matrix; writing one element makes it the march's own.
@@ -413,9 +452,142 @@ if any(~isfinite(p(:)))
 end
 peak = max(abs(p(:)));
 if max(abs([p(1, :) p(end, :)])) > 1e-9*peak
-  error('beamstep:march:notQuiet', ['the first and last rows of the source must be quiet (|p| <= 1e-9 max|p|): ' ...
-        'the modules hold them fixed; widen the time window']);
+  error('beamstep:march:notQuiet', '%s', not_quiet_message(p, grid, medium, peak));
 end
+end
+
+function message = not_quiet_message(p, grid, medium, peak)
+% Which end is loud, how loud, where, and the fix that fits the case.
+loud = abs(p) > 1e-9*peak;
+first = loud(1, :);
+last = loud(end, :);
+ends = {'first', 'last'};
+levels = [max(abs(p(1, :))), max(abs(p(end, :)))]/peak;
+which = find([any(first), any(last)]);
+message = sprintf('the %s row of the source must be quiet (|p| <= 1e-9 max|p|; the modules hold it fixed)', ...
+                  strjoin(ends(which), ' and the '));
+for k = which
+  columns = find(loud(1 + (k == 2)*(end - 1), :));
+  message = sprintf('%s; the %s row is at %.3g of max|p| in %d of %d columns (r = %.4g ... %.4g)', message, ...
+                    ends{k}, levels(k), numel(columns), size(p, 2), grid.r(columns(1)), grid.r(columns(end)));
+end
+if all(first(any(loud, 1))) && all(last(any(loud, 1)))
+  message = [message '. The source sounds over the whole window, as a continuous wave does: give it a ' ...
+             'start and an end inside the window (beamstep_burst)'];
+  return;
+end
+onsets = first_loud(loud);
+offsets = size(p, 1) + 1 - first_loud(flipud(loud));
+sounding = any(loud, 1);
+if any(first)
+  % The columns cut off at the start end this much before the latest end:
+  % they fire early (a focusing delay) by at least the difference.
+  early = max(offsets(sounding)) - min(offsets(first)) - (min(onsets(~first & sounding)) - 1);
+  if any(~first & sounding) && early > 0
+    message = sprintf(['%s. The columns that sound in the first row end %.4g earlier in tau than the latest ' ...
+        'ones: a focused source whose edge fires before tau = %.4g. Delay the start by at least %.4g (the ' ...
+        'focusing delay r^2/(4 K d) at the edge, %.4g), or begin the window that much earlier'], message, ...
+        (max(offsets(sounding)) - min(offsets(first)))*grid.dtau, grid.tau(1), early*grid.dtau, ...
+        focusing_delay(p, grid, medium));
+  else
+    message = sprintf('%s. Begin the window earlier, or start the source later', message);
+  end
+end
+if any(last)
+  message = sprintf(['%s. The source still sounds at the end of the window, tau = %.4g: widen the window ' ...
+      '(more rows), or start the source earlier'], message, grid.tau(end));
+end
+end
+
+function rows = first_loud(loud)
+% The first loud row of each column (one past the end for a quiet column).
+[value, rows] = max(loud, [], 1);
+rows(~value) = size(loud, 1) + 1;
+end
+
+function delay = focusing_delay(p, grid, medium)
+% r^2/(4 K d) at the source's edge, from its estimated focus (0 unfocused).
+focus = source_focus(p, grid, medium.K);
+delay = focus.edgeDelay;
+end
+
+function result = check_window(result, options, grid)
+% The harmonic window against the steady part of a recorded burst.
+if isempty(options.harmonics) || ~isfield(grid, 'steady') || options.steadyDefault
+  return;
+end
+window = options.analysis;
+if isempty(window)
+  window = [grid.tau(1) grid.tau(end)];
+end
+slack = grid.dtau/2;
+if window(1) < grid.steady(1) - slack || window(2) > grid.steady(2) + slack
+  result = warn_once(result, 'analysisWindow', sprintf(['the harmonic window [%.4g %.4g] reaches into the ' ...
+      'ramps of the burst (its steady part is [%.4g %.4g], grid.steady): the amplitudes are of a rising or ' ...
+      'falling envelope; take the window inside the steady part (the default)'], window, grid.steady));
+end
+end
+
+function result = check_focus(result, p, grid, medium, options, ds, diffracting)
+% The radial and sigma resolution of a focused source, and the sigma-step
+% against the shock distance its focal peak implies.
+focus = struct('G', 0, 'd', Inf, 'a', 0, 'edgeDelay', 0);
+if diffracting && medium.K > 0
+  focus = source_focus(p, grid, medium.K);
+end
+if focus.G >= 1
+  phase = 2*focus.G*grid.dr/focus.a;
+  if phase > 0.2
+    result = warn_once(result, 'focusingPhase', sprintf(['the focusing phase turns by %.3g rad per radial ' ...
+        'cell at the edge (2 G dr/a, G = %.3g, a = %.3g, dr = %.3g): above 0.2 the focal gain is wrong by ' ...
+        'more than about 2 %%; make dr at most %.3g'], phase, focus.G, focus.a, grid.dr, 0.1*focus.a/focus.G));
+  end
+  if options.distance > focus.d/2 && focus.G*ds/focus.d > 0.04
+    result = warn_once(result, 'sigmaStepFocus', sprintf(['sigma-step %.3g above d/(25 G) = %.3g for the ' ...
+        'focus at sigma = %.3g of gain %.3g: the focal region is crossed in too few steps; take at least ' ...
+        '%d steps'], ds, focus.d/(25*focus.G), focus.d, focus.G, ceil(options.distance*25*focus.G/focus.d)));
+  end
+end
+peak = max(abs(p(:)));
+if medium.N ~= 0 && peak > 0
+  shock = 1/(abs(medium.N)*peak*max(focus.G, 1));
+  if ds > shock/10
+    result = warn_once(result, 'sigmaStepShock', sprintf(['sigma-step %.3g above a tenth of the local shock ' ...
+        'distance 1/(|N| max|p| max(G, 1)) = %.3g (N = %.3g, max|p| = %.3g, G = %.3g): the waveform steepens ' ...
+        'within a few steps; take at least %d steps'], ds, shock, medium.N, peak, max(focus.G, 1), ...
+        ceil(10*options.distance/shock)));
+  end
+end
+end
+
+function focus = source_focus(p, grid, K)
+% The focus of a source, from each column's arrival time (the mean tau of
+% p^2), which falls as r^2/(4 K d) across a source focused at d.
+focus = struct('G', 0, 'd', Inf, 'a', 0, 'edgeDelay', 0);
+energy = sum(p.^2, 1);
+if K <= 0 || double(grid.cols) < 3 || ~any(energy > 0)
+  return;
+end
+used = energy > 1e-6*max(energy);
+weight = energy(used) .* grid.r(used);
+if sum(weight) == 0
+  return;
+end
+arrival = (grid.tau.' * p(:, used).^2) ./ energy(used);
+r2 = grid.r(used).^2;
+mean2 = sum(weight .* r2)/sum(weight);
+focus.a = sqrt(2*mean2);   % sqrt(2) times the rms radius: exact for a piston and a Gaussian
+spread = sum(weight .* (r2 - mean2).^2);
+if spread == 0
+  return;
+end
+slope = -sum(weight .* (r2 - mean2) .* (arrival - sum(weight .* arrival)/sum(weight)))/spread;
+if slope <= 0
+  return;
+end
+focus.d = 1/(4*K*slope);
+focus.G = (2*pi/grid.period)*focus.a^2*slope;
+focus.edgeDelay = slope*focus.a^2;
 end
 
 function [diffract, absorb] = linear_modules(scheme, medium)
