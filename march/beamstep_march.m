@@ -384,6 +384,11 @@ if ~isempty(options.period)
   end
 end
 options.period = grid.period;
+if isfield(grid, 'steady') && ~(isa(grid.steady, 'double') && isreal(grid.steady) && numel(grid.steady) == 2 && ...
+                                all(isfinite(grid.steady)) && grid.steady(1) < grid.steady(2))
+  error('beamstep:march:badGrid', 'beamstep_march: grid.steady must be the pair [tau1 tau2] that beamstep_burst records, not %s', ...
+        describe(grid.steady));
+end
 if isempty(options.analysis) && isfield(grid, 'steady') && ~isempty(options.harmonics)
   options.analysis = grid.steady;   % the burst's steady part, as beamstep_burst recorded it
   options.steadyDefault = true;
