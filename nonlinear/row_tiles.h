@@ -5,14 +5,14 @@
 // the anonymous namespace gives each its own copy, compiled for its own
 // instruction set.
 //
-// A column is taken in tiles of nonlinearTileRows output rows. A tile's rows
-// and the four on each side that its two stages reach are copied into a
-// small buffer; both stages and the average run there (the first stage on
-// the tile plus two rows each side), so every pass reads and writes the
-// first level cache, and the output is written once. The next tile takes
-// the last eight rows of the buffer with it rather than from the field: the
-// field may be the output itself (later sub-steps, or an in-place call),
-// whose rows above have just been overwritten.
+// A column is taken in tiles of nonlinearTileRows output rows. Both stages
+// and the average of a tile run in small buffers (the first stage on the
+// tile plus two rows each side, which reaches four rows each side of the
+// sub-step's start), so every pass reads and writes the first level cache,
+// and the output is written once. When the start is the output itself
+// (later sub-steps, or an in-place call) the tile's rows of it are copied to
+// a buffer first, and the next tile takes the last eight of them from there:
+// in the output, the first four have just been overwritten.
 //
 // Each pass is a vector loop whose last vector ends on the last row, an
 // overlap that writes the same bits twice (no pass writes what it reads); a range shorter than one vector
@@ -197,23 +197,31 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_ROW_INLINE void tileStage(const TileFrame& f, std:
 template <class Lanes, bool concave>
 BEAMSTEP_LANE_TARGET void tiledSubstep(const double* source, double* out, std::ptrdiff_t n, double lambda, double h,
                                        const RowColumns& work) {
-    double* const u = work.values;
+    double* const kept = work.values;
     double* const q1 = work.firstStage;
     double* const t = work.slopes;
     double* const g = work.fluxes;
-    std::ptrdiff_t loaded = 0;  // rows [origin, loaded) are in u
+    // A source that is not the output is read where it lies; the output is
+    // staged in `kept`, rows [origin, loaded) of the column.
+    const bool apart = source != out;
+    std::ptrdiff_t loaded = 0;
     std::ptrdiff_t origin = 0;
     for (std::ptrdiff_t lo = 1; lo < n - 1;) {
         const std::ptrdiff_t hi = lo + nonlinearTileRows < n - 1 ? lo + nonlinearTileRows : n - 1;
         const std::ptrdiff_t s = lo - 4 < 0 ? 0 : lo - 4;
         const std::ptrdiff_t e = hi + 4 > n ? n : hi + 4;
-        // Carry the rows this tile shares with the last one; the rest are
-        // below anything written so far.
-        if (loaded > s) std::memmove(u, u + (s - origin), static_cast<std::size_t>(loaded - s) * sizeof(double));
-        const std::ptrdiff_t from = loaded > s ? loaded : s;
-        std::memcpy(u + (from - s), source + from, static_cast<std::size_t>(e - from) * sizeof(double));
-        origin = s;
-        loaded = e;
+        const double* u = source + s;
+        if (!apart) {
+            // Carry the rows this tile shares with the last one; the rest
+            // are below anything written so far.
+            if (loaded > s)
+                std::memmove(kept, kept + (s - origin), static_cast<std::size_t>(loaded - s) * sizeof(double));
+            const std::ptrdiff_t from = loaded > s ? loaded : s;
+            std::memcpy(kept + (from - s), source + from, static_cast<std::size_t>(e - from) * sizeof(double));
+            origin = s;
+            loaded = e;
+            u = kept;
+        }
         const TileFrame f{s, n};
 
         // Stage one on the tile and two rows each side, held rows copied.
