@@ -35,6 +35,9 @@ function grid = beamstep_grid(tau, r, varargin)
 %   exceed memoryLimit: the message gives its bytes).
 %
 %   See also beamstep_march, beamstep_gaussian, beamstep_piston, beamstep_source.
+if nargin < 2
+  error('beamstep:grid:missingInput', 'usage: grid = beamstep_grid(tau, r[, period]); %d of the 2 inputs given', nargin);
+end
 period = 2*pi;
 if ~isempty(varargin) && ~(ischar(varargin{1}) || isa(varargin{1}, 'string'))
   period = varargin{1};

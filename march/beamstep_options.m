@@ -56,14 +56,27 @@ function options = beamstep_options(caller, spec, varargin)
 %       options = beamstep_options('beamstep_demo', spec, {'Steps', 20});
 %
 %   See also beamstep_march, beamstep_piston, beamstep_sweep.
+if nargin < 3
+  error('beamstep:options:missingInput', 'usage: options = beamstep_options(caller, spec, pairs); %d of the 3 inputs given', nargin);
+end
+if ~(ischar(caller) && isrow(caller))
+  error('beamstep:options:badCaller', 'beamstep_options: ''caller'' must be the calling function''s name (text), not a %s', ...
+        class(caller));
+end
 fn = function_id(caller);
 if isa(spec, 'MException') || (isstruct(spec) && isfield(spec, 'identifier'))   % Octave may catch a struct
   rethrow_allocation(fn, caller, spec, varargin{1});
 end
 if ischar(spec)
+  if numel(varargin) < 2 || ~isrow(spec)
+    error('beamstep:options:missingInput', 'usage: value = beamstep_options(caller, name, value, kind[, reason])');
+  end
   reason = ['bad' upper(spec(1)) spec(2:end)];
   if numel(varargin) > 2
     reason = varargin{3};
+  end
+  if ~(ischar(reason) && isrow(reason) && ~isempty(regexp(reason, '^[a-z][A-Za-z]*$', 'once')))
+    error('beamstep:options:badSpec', 'beamstep_options: the reason must be a word such as badCount');
   end
   options = checked(fn, caller, spec, varargin{1}, parse_kind(varargin{2}), '', reason);
   return;
@@ -77,6 +90,10 @@ for k = 1:numel(names)
   end
 end
 pairs = varargin{1};
+if ~iscell(pairs)
+  error('beamstep:options:badPairs', 'beamstep_options: ''pairs'' must be a cell array of names and values, not a %s', ...
+        class(pairs));
+end
 if mod(numel(pairs), 2) ~= 0
   error(['beamstep:' fn ':badOption'], '%s: options come in name/value pairs; %s has no value', ...
         caller, shown(pairs{end}));
@@ -140,7 +157,13 @@ function kind = parse_kind(written)
 % A kind as written in a spec, taken apart once: base, interval, empty.
 kind = struct('base', 'choice', 'choices', {{}}, 'low', -Inf, 'high', Inf, ...
               'lowClosed', false, 'highClosed', false, 'orEmpty', false, 'written', '');
+if ~(iscell(written) || (ischar(written) && isrow(written)))
+  error('beamstep:options:badSpec', 'a kind must be text or a cell array of words, not a %s', class(written));
+end
 if iscell(written)
+  if isempty(written) || ~all(cellfun(@(c) (ischar(c) && isrow(c)) || (islogical(c) && isscalar(c)), written))
+    error('beamstep:options:badSpec', 'a choice must be a cell array of words (or true and false)');
+  end
   kind.choices = written;
   words = cellfun(@(c) describe_choice(c), written, 'UniformOutput', false);
   kind.written = words{end};

@@ -51,7 +51,7 @@ if ischar(name) && isrow(name)
 end
 if isempty(row)
   shown = class(name);
-  if ischar(name)
+  if ischar(name) && isrow(name)
     shown = ['''' name ''''];
   end
   error('beamstep:splitting:badName', 'beamstep_splitting: ''name'' must be ''%s'' (in lower case), not %s', ...
