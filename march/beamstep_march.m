@@ -80,6 +80,15 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   Every record is a copy in a preallocated array: none shares storage
 %   with the field that the modules overwrite.
 %
+%   Memory: beside the caller's source, a march takes at its peak three
+%   fields (its own copy; during a nonlinear sub-step nonlinear_step's
+%   output and, in Octave, the host's copy of a module's output on
+%   return) and its records, which are written in place (never copied
+%   whole). For a 320 MB field and no records: the source and 3.0 fields.
+%   A failed allocation ends the march with beamstep:march:outOfMemory
+%   and leaves the source as it was; in MATLAB a host allocation that
+%   fails inside a module ends the call with MATLAB's own error.
+%
 %   Errors (identifier beamstep:march:<what>): missingInput, badSource
 %   (not a real matrix of the grid's shape, or not finite), notQuiet
 %   (first or last row not quiet; the message says which end, how loud,
@@ -175,7 +184,7 @@ end
 function result = march(source, medium, grid, options, steps, ds, waveformSteps, fieldSteps, started)
 % The march itself, its inputs checked.
 p = own_field(source, grid, medium);
-peak = max(abs(p(:)));
+peak = max(max(p(:)), -min(p(:)));   % max|p| without a field-sized abs(p)
 if ~isfinite(4*peak) || (medium.N ~= 0 && ~isfinite(2*abs(medium.N)*peak^2))
   error('beamstep:march:badSource', ['beamstep_march: the source''s max|p| = %g with N = %g overflows the ' ...
         'nonlinear arithmetic: 4 max|p| and 2 |N| max|p|^2 must be finite (scale p down and N up)'], peak, medium.N);
@@ -225,15 +234,17 @@ end
 checkEvery = max(1, round(steps/10));
 
 sigma = 0;
-result = record(result, p, 0, sigma, waveformSteps, fieldSteps, recordHarmonics, grid, options);
 moduleSeconds = 0;
 nonlinearSeconds = 0;
 progress = options.progress;
 progressEvery = max(1, round(steps/10));
-for n = 1:steps
+for n = 0:steps   % n = 0: the source's records only
   start = sigma;   % where this step starts: the sum of the steps before it
   % Every step's end is recorded (sigmas, peaks), so no sub-steps are joined.
-  sequence = beamstep_substeps(splitting, n, steps, [false false]);
+  sequence = cell(0, 3);
+  if n > 0
+    sequence = beamstep_substeps(splitting, n, steps, [false false]);
+  end
   for k = 1:size(sequence, 1)
     [term, offset, fraction] = sequence{k, :};
     step = fraction*ds;   % exactly ds/2 or ds for the fractions 1/2 and 1
@@ -261,8 +272,35 @@ for n = 1:steps
               splitting.name, term);
     end
   end
-  sigma = start + ds;
-  result = record(result, p, n, sigma, waveformSteps, fieldSteps, recordHarmonics, grid, options);
+  if n > 0
+    sigma = start + ds;
+  end
+  % Step n's records, written here: given to a subfunction, result would be
+  % shared with this one, and each write would copy the whole record array.
+  onAxis = p(:, 1);
+  result.sigmas(n + 1) = sigma;
+  result.peakPositive(n + 1) = max(onAxis);
+  result.peakNegative(n + 1) = min(onAxis);
+  if recordHarmonics
+    result.harmonics(:, n + 1) = beamstep_harmonics(onAxis, grid.tau, options.period, options.harmonics, options.analysis);
+  end
+  % Assigning into all of a one-column or one-page array hands the array the
+  % right-hand side's storage, which the modules then overwrite in place: the
+  % one-element write after it gives the record storage of its own.
+  for j = find(waveformSteps == n)
+    result.waveforms(:, j) = onAxis;
+    result.waveforms(1, j) = onAxis(1);
+    result.waveformSigmas(j) = sigma;
+  end
+  for j = find(fieldSteps == n)
+    result.fields(:, :, j) = p;
+    result.fields(1, 1, j) = p(1);
+    result.fieldSigmas(j) = sigma;
+  end
+  clear onAxis;   % no copy of the axis may outlive the records: the modules write p in place
+  if n == 0
+    continue;
+  end
   if watchSteep && is_steep(p(:, 1))
     result = warn_once(result, 'crankNicolsonSteep', sprintf(['Crank-Nicolson absorption with mesh ratio ' ...
         'c = %.3g (above 1) beside a steep waveform at sigma = %.4g: the shortest waves flip sign ' ...
@@ -455,7 +493,7 @@ p(1) = p(1);
 if any(~isfinite(p(:)))
   error('beamstep:march:badSource', 'beamstep_march: the source holds NaN or Inf (%d values)', sum(~isfinite(p(:))));
 end
-peak = max(abs(p(:)));
+peak = max(max(p(:)), -min(p(:)));   % max|p| without a field-sized abs(p)
 if max(abs([p(1, :) p(end, :)])) > 1e-9*peak
   error('beamstep:march:notQuiet', '%s', not_quiet_message(p, grid, medium, peak));
 end
@@ -553,7 +591,7 @@ if focus.G >= 1
         '%d steps'], ds, focus.d/(25*focus.G), focus.d, focus.G, ceil(options.distance*25*focus.G/focus.d)));
   end
 end
-peak = max(abs(p(:)));
+peak = max(max(p(:)), -min(p(:)));   % max|p| without a field-sized abs(p)
 if medium.N ~= 0 && peak > 0
   shock = 1/(abs(medium.N)*peak*max(focus.G, 1));
   if ds > shock/10
@@ -653,30 +691,6 @@ if ~isempty(beyond)
         name, distance, beyond(1));
 end
 steps = round(sigmas(:).'/ds);
-end
-
-function result = record(result, p, n, sigma, waveformSteps, fieldSteps, recordHarmonics, grid, options)
-% Step n's records, copied into the preallocated arrays.
-onAxis = p(:, 1);
-result.sigmas(n + 1) = sigma;
-result.peakPositive(n + 1) = max(onAxis);
-result.peakNegative(n + 1) = min(onAxis);
-if recordHarmonics
-  result.harmonics(:, n + 1) = beamstep_harmonics(onAxis, grid.tau, options.period, options.harmonics, options.analysis);
-end
-% Assigning into all of a one-column or one-page array hands the array the
-% right-hand side's storage, which the modules then overwrite in place: the
-% one-element write after it gives the record storage of its own.
-for j = find(waveformSteps == n)
-  result.waveforms(:, j) = onAxis;
-  result.waveforms(1, j) = onAxis(1);
-  result.waveformSigmas(j) = sigma;
-end
-for j = find(fieldSteps == n)
-  result.fields(:, :, j) = p;
-  result.fields(1, 1, j) = p(1);
-  result.fieldSigmas(j) = sigma;
-end
 end
 
 function steep = is_steep(waveform)
