@@ -198,7 +198,9 @@ struct MarchArguments {
 // rows are marched when `marchRows`.
 void march(DiffractionPath path, DiffractionScheme scheme, const MarchArguments& a, bool marchRows) {
     const std::ptrdiff_t rows = std::ptrdiff_t{a.rowCount} - 2;
-    DiffractionWork work(a.colCount, path == DiffractionPath::staged ? std::min<std::ptrdiff_t>(diffractionStagedRows, rows) : 0);
+    const std::ptrdiff_t tileRows =
+        path == DiffractionPath::staged ? std::min<std::ptrdiff_t>(diffractionStagedRows, rows) : 0;
+    DiffractionWork work(a.colCount, tileRows);
     const bool crankNicolson = scheme == DiffractionScheme::crankNicolson;
     double shift;   // implicit: g = 2/h; Crank-Nicolson: o = 2/h
     double weight;  // of the row's old values: g, or w = 4/h
@@ -272,15 +274,15 @@ DiffractionPath diffractionPathFor(std::int32_t rowCount, std::int32_t colCount)
 
 void diffractionImplicitStep(const std::int32_t* rowCount, const std::int32_t* colCount, const double* position,
                              const double* step, const double* coefficient, const double* spacing, double* field) {
-    diffractionStepOn(diffractionPathFor(*rowCount, *colCount), DiffractionScheme::implicit, rowCount, colCount, position, step,
-                      coefficient, spacing, field);
+    diffractionStepOn(diffractionPathFor(*rowCount, *colCount), DiffractionScheme::implicit, rowCount, colCount,
+                      position, step, coefficient, spacing, field);
 }
 
 void diffractionCrankNicolsonStep(const std::int32_t* rowCount, const std::int32_t* colCount,
                                   const double* position, const double* step, const double* coefficient,
                                   const double* spacing, double* field) {
-    diffractionStepOn(diffractionPathFor(*rowCount, *colCount), DiffractionScheme::crankNicolson, rowCount, colCount, position,
-                      step, coefficient, spacing, field);
+    diffractionStepOn(diffractionPathFor(*rowCount, *colCount), DiffractionScheme::crankNicolson, rowCount,
+                      colCount, position, step, coefficient, spacing, field);
 }
 
 }  // namespace beamstep
