@@ -119,7 +119,7 @@ if ~isequal(wide, whole)
 end
 state = warning('off', 'beamstep:march:outerRadius');
 cleanup = onCleanup(@() warning(state));
-wideMarch = beamstep_march(p0, m, grid, 'steps', 4, 'period', 1, 'harmonics', 1, 'analysis', [-1e308 1e308], quiet{:});
+wideMarch = beamstep_march(p0, m, grid, 'steps', 5, 'period', 1, 'harmonics', 1, 'analysis', [-1e308 1e308], quiet{:});
 if ~all(isfinite(wideMarch.harmonics(:)))
   error('beamstep:validation', 'the march''s harmonics over a wide window are not finite');
 end
