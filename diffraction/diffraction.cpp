@@ -29,10 +29,13 @@ double diffractionCrankNicolsonMeshRatio(double position, double step, double co
 namespace {
 
 // Work arrays of one march, from one heap block: the factor, the per-row
-// arrays, the stencil, and two zero-filled arrays of colCount entries (the
-// running sum and, for Crank-Nicolson, the row's solution).
+// arrays, the stencil, two zero-filled arrays of colCount entries (the
+// running sum and, for Crank-Nicolson, the row's solution), and for the
+// staged path the tile of a block of rows.
 struct DiffractionWork {
     std::ptrdiff_t n;
+    std::ptrdiff_t tileRows;    // rows of the staging tile; 0 without one
+    std::ptrdiff_t tileStride;  // doubles from one tile row to the next
     WorkMemory memory;
     double* lower;
     double* upper;
@@ -42,15 +45,34 @@ struct DiffractionWork {
     RadialStencil stencil;
     double* solution;
     double* runningSum;
+    double* tile;
 
-    explicit DiffractionWork(std::ptrdiff_t colCount)
-        : n(colCount - 1), memory(10, static_cast<std::size_t>(colCount)),
+    DiffractionWork(std::ptrdiff_t colCount, std::ptrdiff_t tileRows_)
+        : n(colCount - 1), tileRows(tileRows_), tileStride(stagedTileStride(n)),
+          memory(workLengths(colCount, tileRows * tileStride)),
           lower(memory.carve(n)), upper(memory.carve(n)), rhs(memory.carve(n)),
           pivot(memory.carve(n)), sweep(memory.carve(n)),
           stencil{n, memory.carve(n), memory.carve(n), memory.carve(n)},
-          solution(memory.carve(colCount)), runningSum(memory.carve(colCount)) {
+          solution(memory.carve(colCount)), runningSum(memory.carve(colCount)),
+          tile(tileRows == 0 ? nullptr : memory.carve(tileRows * tileStride)) {
         std::fill(solution, solution + colCount, 0.0);
         std::fill(runningSum, runningSum + colCount, 0.0);
+    }
+
+    // Ten arrays of colCount doubles (the eight of n = colCount - 1 take
+    // the same room), then the tile.
+    static WorkMemory workLengths(std::ptrdiff_t colCount, std::ptrdiff_t tileLength) {
+        const std::size_t c = static_cast<std::size_t>(colCount);
+        return WorkMemory({c, c, c, c, c, c, c, c, c, c, static_cast<std::size_t>(tileLength)});
+    }
+
+    // A tile row holds the n unknowns in whole cache lines, and an odd
+    // number of lines, so that the rows of one column fall into different
+    // cache sets when the tile is filled a column at a time.
+    static std::ptrdiff_t stagedTileStride(std::ptrdiff_t n) {
+        constexpr std::ptrdiff_t line = static_cast<std::ptrdiff_t>(WorkMemory::doublesPerAlignment);
+        const std::ptrdiff_t lines = (n + line - 1) / line;
+        return (lines % 2 == 0 ? lines + 1 : lines) * line;
     }
 
     // The row matrix shift*I - mu*L, factored once.
@@ -117,6 +139,51 @@ void marchRowFused(const TridiagonalFactor& matrix, const RadialStencil& stencil
     }
 }
 
+// The staged march. At a power-of-two rowCount all of a row's columns lie
+// in the same cache sets, so a row read and written down its columns keeps
+// none of its lines for the rows after it. Here a block of rows at a time is
+// copied into a tile, a cache line of each column at once, solved there row
+// after row (a tile row is contiguous), and copied back. Each row's
+// arithmetic is marchRowFused's, in the same order of rows, so the bits are
+// the same: a row's right-hand side reads only its own old values and the
+// running sum, and its solution writes only its own row, so the whole block
+// can be read before its first row is solved. Copying a block back and the
+// next one in happens in one pass over the columns, which touches each
+// column's lines once for both.
+template <bool crankNicolson>
+void marchStaged(const TridiagonalFactor& matrix, DiffractionWork& work, double* field, std::ptrdiff_t rowCount,
+                 double weight) {
+    const std::ptrdiff_t n = work.n;
+    const std::ptrdiff_t lastRow = rowCount - 2;
+    const std::ptrdiff_t blockRows = work.tileRows;
+    const std::ptrdiff_t ld = work.tileStride;
+    double* const tile = work.tile;
+    // Column k of rows first .. first+count-1 of the field into or out of
+    // the tile; count 0 copies nothing.
+    const auto exchange = [&](std::ptrdiff_t outFirst, std::ptrdiff_t outCount, std::ptrdiff_t inFirst,
+                              std::ptrdiff_t inCount) {
+        for (std::ptrdiff_t k = 0; k < n; ++k) {
+            double* column = field + k * rowCount;
+            for (std::ptrdiff_t r = 0; r < outCount; ++r) column[outFirst + r] = tile[r * ld + k];
+            for (std::ptrdiff_t r = 0; r < inCount; ++r) tile[r * ld + k] = column[inFirst + r];
+        }
+    };
+    std::ptrdiff_t first = 1;
+    std::ptrdiff_t count = std::min(blockRows, lastRow);
+    exchange(0, 0, first, count);
+    for (;;) {
+        for (std::ptrdiff_t r = 0; r < count; ++r)
+            marchRowFused<crankNicolson>(matrix, work.stencil, work.runningSum, work.sweep, work.rhs, tile + r * ld,
+                                         1, weight);
+        const std::ptrdiff_t next = first + count;
+        const std::ptrdiff_t nextCount = std::min(blockRows, lastRow + 1 - next);
+        exchange(first, count, next, nextCount);
+        if (nextCount == 0) break;
+        first = next;
+        count = nextCount;
+    }
+}
+
 struct MarchArguments {
     std::int32_t rowCount;
     std::int32_t colCount;
@@ -130,7 +197,10 @@ struct MarchArguments {
 // Work memory first, then the coefficients, the stencil and the factor; the
 // rows are marched when `marchRows`.
 void march(DiffractionPath path, DiffractionScheme scheme, const MarchArguments& a, bool marchRows) {
-    DiffractionWork work(a.colCount);
+    const std::ptrdiff_t rows = std::ptrdiff_t{a.rowCount} - 2;
+    const std::ptrdiff_t tileRows =
+        path == DiffractionPath::staged ? std::min<std::ptrdiff_t>(diffractionStagedRows, rows) : 0;
+    DiffractionWork work(a.colCount, tileRows);
     const bool crankNicolson = scheme == DiffractionScheme::crankNicolson;
     double shift;   // implicit: g = 2/h; Crank-Nicolson: o = 2/h
     double weight;  // of the row's old values: g, or w = 4/h
@@ -149,6 +219,13 @@ void march(DiffractionPath path, DiffractionScheme scheme, const MarchArguments&
 
     const std::ptrdiff_t stride = a.rowCount;
     const std::ptrdiff_t n = work.n;
+    if (path == DiffractionPath::staged) {
+        if (crankNicolson)
+            marchStaged<true>(matrix, work, a.field, stride, weight);
+        else
+            marchStaged<false>(matrix, work, a.field, stride, weight);
+        return;
+    }
     for (std::ptrdiff_t m = 1; m < std::ptrdiff_t{a.rowCount} - 1; ++m) {
         double* row = a.field + m;
         if (path == DiffractionPath::fused) {
@@ -189,17 +266,23 @@ void diffractionSetUpOn(DiffractionScheme scheme, std::int32_t rowCount, std::in
     march(DiffractionPath::plain, scheme, {rowCount, colCount, position, step, coefficient, spacing, nullptr}, false);
 }
 
+DiffractionPath diffractionPathFor(std::int32_t rowCount, std::int32_t colCount) {
+    return rowCount % diffractionStagedRowMultiple == 0 && colCount >= diffractionStagedMinColumns
+               ? DiffractionPath::staged
+               : DiffractionPath::fused;
+}
+
 void diffractionImplicitStep(const std::int32_t* rowCount, const std::int32_t* colCount, const double* position,
                              const double* step, const double* coefficient, const double* spacing, double* field) {
-    diffractionStepOn(DiffractionPath::fused, DiffractionScheme::implicit, rowCount, colCount, position, step,
-                      coefficient, spacing, field);
+    diffractionStepOn(diffractionPathFor(*rowCount, *colCount), DiffractionScheme::implicit, rowCount, colCount,
+                      position, step, coefficient, spacing, field);
 }
 
 void diffractionCrankNicolsonStep(const std::int32_t* rowCount, const std::int32_t* colCount,
                                   const double* position, const double* step, const double* coefficient,
                                   const double* spacing, double* field) {
-    diffractionStepOn(DiffractionPath::fused, DiffractionScheme::crankNicolson, rowCount, colCount, position, step,
-                      coefficient, spacing, field);
+    diffractionStepOn(diffractionPathFor(*rowCount, *colCount), DiffractionScheme::crankNicolson, rowCount,
+                      colCount, position, step, coefficient, spacing, field);
 }
 
 }  // namespace beamstep

@@ -11,7 +11,7 @@ function result = focused_beam(varargin)
 %
 %   result = FOCUSED_BEAM(name, value, ...) with
 %     'amplitude'  source amplitude (1); N = 0.2 pi per unit amplitude
-%     'steps'      marching steps to sigma = 1.5 (150)
+%     'steps'      marching steps to sigma = 1.5 (300; the march asks for 25 G per focal distance)
 %     'figure'     PNG file ('focused_beam.png'; '' draws nothing)
 %     'progress'   passed to beamstep_march ('auto')
 %     'summary'    print the summary lines (true)
@@ -26,7 +26,7 @@ function result = focused_beam(varargin)
 %   See also beamstep_march, beamstep_piston, beamstep_burst, plane_wave_burgers.
 spec = {
   'amplitude', 1,                  'scalar'
-  'steps',     150,                'whole number in [1, Inf)'
+  'steps',     300,                'whole number in [1, Inf)'
   'figure',    'focused_beam.png', 'text'
   'progress',  'auto',             {true, false, 'auto'}
   'summary',   true,               'logical'

@@ -5,7 +5,11 @@ function p = beamstep_gaussian(grid, waveform, radius)
 %   scaled by exp(-r^2/radius^2). waveform is a function handle of a column
 %   of times (e.g. @(tau) beamstep_burst(tau, grid, 20, 3, 4*pi)) or a column of
 %   grid.rows samples. The last column, which the diffraction modules hold
-%   fixed, is set to zero.
+%   fixed, is set to zero. radius lies in [1e-150, 1e150] (r^2/radius^2
+%   then never meets 0/0); the samples are real and finite.
+%
+%   Errors beamstep:gaussian:<what>: missingInput, badGrid, badRadius,
+%   badWaveform, outOfMemory (the field does not fit).
 %
 %   Example:
 %       grid = beamstep_grid((0:1199)'*(2*pi/80), (0:200)*0.05);   % period 2*pi
@@ -13,8 +17,16 @@ function p = beamstep_gaussian(grid, waveform, radius)
 %
 %   See also beamstep_piston, beamstep_source, beamstep_burst, beamstep_march,
 %   beamstep_sample_waveform.
-radius = beamstep_options('beamstep_gaussian', 'radius', radius, 'scalar in (0, Inf)');
+if nargin < 3
+  error('beamstep:gaussian:missingInput', 'usage: p = beamstep_gaussian(grid, waveform, radius); %d of the 3 inputs given', nargin);
+end
+grid = beamstep_options('beamstep_gaussian', 'grid', grid, 'grid');
+radius = beamstep_options('beamstep_gaussian', 'radius', radius, 'scalar in [1e-150, 1e150]');
 samples = beamstep_sample_waveform(grid.tau, waveform, 'beamstep:gaussian:badWaveform');
-p = samples * exp(-grid.r.^2/radius^2);
+try
+  p = samples * exp(-grid.r.^2/radius^2);
+catch err
+  beamstep_options('beamstep_gaussian', err, 8*double(grid.rows)*double(grid.cols));
+end
 p(:, end) = 0;
 end

@@ -34,7 +34,8 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   Options (name, value; names in any case, never abbreviated; checked
 %   by BEAMSTEP_OPTIONS):
 %     'distance'   where the march ends (1)
-%     'steps'      number of equal steps (100); the step is distance/steps
+%     'steps'      number of equal steps (100); the step is distance/steps,
+%                  at least 1e-150
 %     'frame'      'fixed' (g = 1, n = 1; the default) or 'spreading'
 %                  (g = (1+sigma)^-2, n = 1/(1+sigma), averaged exactly over
 %                  each nonlinear sub-step); see docs/physics.md
@@ -58,9 +59,16 @@ function result = beamstep_march(source, medium, grid, varargin)
 %                  disagrees is refused (badPeriod), since it would take the
 %                  harmonics of another frequency than the drive's
 %     'analysis'   [tau1 tau2]: the harmonics are taken over the whole
-%                  periods inside this window (the whole window)
+%                  periods inside this window (default: grid.steady, the
+%                  steady part of the burst that BEAMSTEP_BURST recorded in
+%                  the grid, else the whole window)
 %     'progress'   true, false or 'auto' (default: a line every tenth of
 %                  the march when it is expected to take over 10 s)
+%     'memoryLimit'  bytes the march may take (2^33, 8 GiB; Inf: no
+%                  bound); checked before anything is allocated, counting
+%                  the field three times (the march's copy, nonlinear_step's
+%                  output and the host's transient copy of it), the records
+%                  (8 bytes a value, 16 a harmonic) and the harmonics' sums
 %   A record asked at sigma is taken at the end of the step nearest to it,
 %   and its sigma is that reached: the sum of the steps taken.
 %
@@ -80,15 +88,34 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   Every record is a copy in a preallocated array: none shares storage
 %   with the field that the modules overwrite.
 %
-%   Errors (identifier beamstep:march:<what>): badSource (not a real matrix
-%   of the grid's shape, or not finite), notQuiet (first or last row not
-%   quiet), badMedium, badGrid, moduleMissing; badOption (an unknown
-%   option name or one without a value), bad<Option> for a bad value
+%   Memory: beside the caller's source, a march takes at its peak three
+%   fields (its own copy; during a nonlinear sub-step nonlinear_step's
+%   output and, in Octave, the host's copy of a module's output on
+%   return) and its records, which are written in place (never copied
+%   whole). For a 320 MB field and no records: the source and 3.0 fields.
+%   A failed allocation ends the march with beamstep:march:outOfMemory
+%   and leaves the source as it was; in MATLAB a host allocation that
+%   fails inside a module ends the call with MATLAB's own error.
+%
+%   Errors (identifier beamstep:march:<what>): missingInput, badSource
+%   (not a real matrix of the grid's shape, or not finite), notQuiet
+%   (first or last row not quiet; the message says which end, how loud,
+%   in which columns and the fix: a continuous wave needs a start and an
+%   end, a focused source whose edge fires before the window a later start
+%   by the focusing delay, a burst that runs past the end a wider window),
+%   badMedium (also when K, delta or N
+%   with the step would overflow the modules' coefficients), badGrid (not
+%   a grid of BEAMSTEP_GRID), moduleMissing; badOption (an unknown option
+%   name or one without a value), bad<Option> for a bad value
 %   (badDistance, badSteps, badFrame, badScheme, badSplitting, badPeriod,
-%   badHarmonics, badAnalysis, badProgress; badPeriod also for a period
-%   other than grid.period), periodMismatch (medium.period is not
-%   grid.period) and badRecord (for waveformsAt
-%   and fieldsAt, or a record sigma outside [0, distance]).
+%   badHarmonics (also above half the samples per period), badAnalysis
+%   (also a window without a whole period), badProgress, badMemoryLimit;
+%   badPeriod also for a period other than grid.period), periodMismatch
+%   (medium.period is not grid.period) and badRecord (for waveformsAt
+%   and fieldsAt, or a record sigma outside [0, distance]); tooLarge
+%   (above 'memoryLimit': the message gives the bytes), outOfMemory (an
+%   allocation failed, in the march or in a module: the host's own error
+%   included), overflow (the field grew to Inf or NaN: never returned).
 %
 %   Warnings, each raised once per march, with the rule that raises it:
 %     beamstep:march:crankNicolsonSteep   Crank-Nicolson absorption with a
@@ -105,6 +132,31 @@ function result = beamstep_march(source, medium, grid, varargin)
 %        and reflects.
 %     beamstep:march:samplesPerPeriod   fewer than 8 samples per period
 %        of the highest harmonic recorded (period/(harmonics*dtau) < 8).
+%     The next three read the source's focus, estimated from the source
+%     (fixed frame, diffraction on): each column's arrival time, the
+%     energy-weighted mean tau of p^2, falls as r^2/(4 K d) across a source
+%     focused at sigma = d; its radius a = sqrt(2) times the rms radius of
+%     its energy (exact for a piston and a Gaussian); its linear focal gain
+%     G = omega a^2/(4 K d), omega = 2 pi/grid.period. A source with G < 1
+%     counts as unfocused.
+%     beamstep:march:focusingPhase   the focusing phase turns by more than
+%        0.2 rad per radial cell at the source's edge: 2 G dr/a > 0.2. The
+%        focal gain is then wrong by more than about 2 % (focused piston,
+%        G = 5: 8.6 % at 0.4 rad, 2.1 % at 0.2, 0.7 % at 0.1). Make dr smaller.
+%     beamstep:march:sigmaStepFocus   a sigma-step above d/(25 G) while the
+%        march reaches past d/2: the focal region, of length about d/G, is
+%        crossed in too few steps (focused piston, G = 5, Crank-Nicolson:
+%        15 % of the gain at G ds/d = 0.1, 0.7 % at 0.025; the implicit
+%        scheme is of first order and needs more). Take more steps.
+%     beamstep:march:sigmaStepShock   a sigma-step above a tenth of the
+%        local shock distance 1/(|N| max|p| max(G, 1)) of the source's
+%        peak raised by its focal gain: the waveform steepens within a few
+%        steps and the peaks come out wrong. Take more steps.
+%     beamstep:march:analysisWindow   the harmonic window ('analysis')
+%        reaches into the ramps of the burst recorded in the grid
+%        (grid.steady): the amplitudes are then of a rising or falling
+%        envelope, below the steady ones. Take the window inside grid.steady
+%        (the default).
 %
 %   Example:
 %       grid = beamstep_grid((0:1199)'*(2*pi/80), (0:200)*0.05);   % period 2*pi
@@ -117,16 +169,40 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   See also beamstep_grid, beamstep_gaussian, beamstep_piston, beamstep_source,
 %   beamstep_burst, beamstep_harmonics, beamstep_options, nonlinear_step, Orbetane, Mullotane.
 started = tic;
+if nargin < 3
+  error('beamstep:march:missingInput', 'usage: result = beamstep_march(source, medium, grid, ...); %d of the 3 inputs given', nargin);
+end
 options = parse_options(varargin);
-check_grid(grid);
+grid = beamstep_options('beamstep_march', 'grid', grid, 'grid');
 options = harmonics_of_grid(options, grid);
 medium = check_medium(medium, options.frame, grid);
-p = own_field(source, grid);
+steps = options.steps;
+ds = options.distance/steps;
+check_scales(medium, grid, ds, options);
+waveformSteps = record_steps(options.waveformsAt, ds, options.distance, 'waveformsAt');
+fieldSteps = record_steps(options.fieldsAt, ds, options.distance, 'fieldsAt');
+check_memory(grid, steps, numel(waveformSteps), numel(fieldSteps), options);
+try
+  result = march(source, medium, grid, options, steps, ds, waveformSteps, fieldSteps, started);
+catch err
+  beamstep_options('beamstep_march', err, march_bytes(grid, steps, numel(waveformSteps), numel(fieldSteps), options));
+end
+end
+
+function result = march(source, medium, grid, options, steps, ds, waveformSteps, fieldSteps, started)
+% The march itself, its inputs checked.
+p = own_field(source, grid, medium);
+peak = max(max(p(:)), -min(p(:)));   % max|p| without a field-sized abs(p)
+if ~isfinite(4*peak) || (medium.N ~= 0 && ~isfinite(2*abs(medium.N)*peak^2))
+  error('beamstep:march:badSource', ['beamstep_march: the source''s max|p| = %g with N = %g overflows the ' ...
+        'nonlinear arithmetic: 4 max|p| and 2 |N| max|p|^2 must be finite (scale p down and N up)'], peak, medium.N);
+end
+if ~isempty(options.harmonics)
+  check_harmonics(p(:, 1), grid, options);
+end
 
 rows = grid.rows;
 cols = grid.cols;
-steps = options.steps;
-ds = options.distance/steps;
 splitting = beamstep_splitting(options.splitting);
 fixed = strcmp(options.frame, 'fixed');
 [diffract, absorb, relax] = linear_modules(options.scheme, medium);
@@ -139,8 +215,6 @@ coefficient = 4*medium.K*grid.dtau;
 absorbStep = longest_substep(splitting, 'absorption')*ds;
 
 % Records, preallocated: copies go in, nothing shares the field's storage.
-waveformSteps = record_steps(options.waveformsAt, ds, options.distance, 'waveformsAt');
-fieldSteps = record_steps(options.fieldsAt, ds, options.distance, 'fieldsAt');
 result.waveforms = zeros(rows, numel(waveformSteps));
 result.waveformSigmas = zeros(1, numel(waveformSteps));
 result.fields = zeros(rows, cols, numel(fieldSteps));
@@ -163,6 +237,8 @@ if recordHarmonics && options.period/(options.harmonics*grid.dtau) < 8
       'below 8, its recorded amplitude is poor (make dtau smaller or record fewer harmonics)'], ...
       options.period/(options.harmonics*grid.dtau), options.harmonics));
 end
+result = check_window(result, options, grid);
+result = check_focus(result, p, grid, medium, options, ds, ~isempty(diffract) && fixed);
 watchRadius = ~isempty(diffract);
 if watchRadius
   result = check_outer_radius(result, p, grid);
@@ -170,15 +246,17 @@ end
 checkEvery = max(1, round(steps/10));
 
 sigma = 0;
-result = record(result, p, 0, sigma, waveformSteps, fieldSteps, recordHarmonics, grid, options);
 moduleSeconds = 0;
 nonlinearSeconds = 0;
 progress = options.progress;
 progressEvery = max(1, round(steps/10));
-for n = 1:steps
+for n = 0:steps   % n = 0: the source's records only
   start = sigma;   % where this step starts: the sum of the steps before it
   % Every step's end is recorded (sigmas, peaks), so no sub-steps are joined.
-  sequence = beamstep_substeps(splitting, n, steps, [false false]);
+  sequence = cell(0, 3);
+  if n > 0
+    sequence = beamstep_substeps(splitting, n, steps, [false false]);
+  end
   for k = 1:size(sequence, 1)
     [term, offset, fraction] = sequence{k, :};
     step = fraction*ds;   % exactly ds/2 or ds for the fractions 1/2 and 1
@@ -211,8 +289,35 @@ for n = 1:steps
               splitting.name, term);
     end
   end
-  sigma = start + ds;
-  result = record(result, p, n, sigma, waveformSteps, fieldSteps, recordHarmonics, grid, options);
+  if n > 0
+    sigma = start + ds;
+  end
+  % Step n's records, written here: given to a subfunction, result would be
+  % shared with this one, and each write would copy the whole record array.
+  onAxis = p(:, 1);
+  result.sigmas(n + 1) = sigma;
+  result.peakPositive(n + 1) = max(onAxis);
+  result.peakNegative(n + 1) = min(onAxis);
+  if recordHarmonics
+    result.harmonics(:, n + 1) = beamstep_harmonics(onAxis, grid.tau, options.period, options.harmonics, options.analysis);
+  end
+  % Assigning into all of a one-column or one-page array hands the array the
+  % right-hand side's storage, which the modules then overwrite in place: the
+  % one-element write after it gives the record storage of its own.
+  for j = find(waveformSteps == n)
+    result.waveforms(:, j) = onAxis;
+    result.waveforms(1, j) = onAxis(1);
+    result.waveformSigmas(j) = sigma;
+  end
+  for j = find(fieldSteps == n)
+    result.fields(:, :, j) = p;
+    result.fields(1, 1, j) = p(1);
+    result.fieldSigmas(j) = sigma;
+  end
+  clear onAxis;   % no copy of the axis may outlive the records: the modules write p in place
+  if n == 0
+    continue;
+  end
   if watchSteep && is_steep(p(:, 1))
     result = warn_once(result, 'crankNicolsonSteep', sprintf(['Crank-Nicolson absorption with mesh ratio ' ...
         'c = %.3g (above 1) beside a steep waveform at sigma = %.4g: the shortest waves flip sign ' ...
@@ -232,6 +337,12 @@ for n = 1:steps
   end
 end
 
+if ~all(isfinite(result.peakPositive)) || ~all(isfinite(result.peakNegative)) || ~all(isfinite(p(:)))
+  reached = result.sigmas(find(~isfinite(result.peakPositive) | ~isfinite(result.peakNegative), 1));
+  error('beamstep:march:overflow', ['beamstep_march: the field overflowed to Inf or NaN (on axis first at ' ...
+        'sigma = %s): its amplitude (source max|p| = %g) is too large for N = %g, or the steps too long'], ...
+        mat2str(reached, 6), max(abs(source(:))), medium.N);
+end
 result.sigma = sigma;
 result.steps = steps;
 result.stepSize = ds;
@@ -255,15 +366,66 @@ spec = {
   'harmonics',   [],               'whole number in [1, Inf) or empty', 'badHarmonics'
   'analysis',    [],               'increasing pair or empty',      'badAnalysis'
   'progress',    'auto',           {true, false, 'auto'},           'badProgress'
+  'memoryLimit', 2^33,             'scalar in (0, Inf]',            'badMemoryLimit'
 };
 options = beamstep_options('beamstep_march', spec, pairs);
 end
 
-function check_grid(grid)
-% The grid must be one made by beamstep_grid.
-needed = {'tau', 'r', 'dtau', 'dr', 'rows', 'cols', 'period'};
-if ~isstruct(grid) || ~all(isfield(grid, needed))
-  error('beamstep:march:badGrid', 'grid must come from beamstep_grid (fields tau, r, dtau, dr, rows, cols, period)');
+function check_scales(medium, grid, ds, options)
+% The products the modules form stay finite doubles, and the step is not 0.
+if ~(ds >= 1e-150)
+  error('beamstep:march:badDistance', 'beamstep_march: the step distance/steps = %g/%d = %g is below 1e-150', ...
+        options.distance, options.steps, ds);
+end
+products = [4*medium.K*grid.dtau, medium.delta*ds/grid.dtau^2, medium.N*ds/grid.dtau, ds/grid.dr^2];
+if ~all(isfinite(products))
+  error('beamstep:march:badMedium', ['beamstep_march: with K = %g, delta = %g, N = %g and the step %g the ' ...
+        'modules'' coefficients 4 K dtau, delta ds/dtau^2, N ds/dtau and ds/dr^2 (%s) must be finite'], ...
+        medium.K, medium.delta, medium.N, ds, mat2str(products, 4));
+end
+relaxing = [medium.C*ds/grid.dtau^2, medium.theta/(2*grid.dtau)];
+if ~all(isfinite(relaxing))
+  error('beamstep:march:badMedium', ['beamstep_march: the relaxation_step weights C ds/dtau^2 and ' ...
+        'theta/(2 dtau) (%s) must be finite'], mat2str(relaxing, 4));
+end
+end
+
+function check_memory(grid, steps, waveforms, fields, options)
+% What the march would allocate, refused above the stated bound before anything is.
+bytes = march_bytes(grid, steps, waveforms, fields, options);
+if bytes > options.memoryLimit
+  error('beamstep:march:tooLarge', ['beamstep_march: this march needs about %.0f bytes (%d steps, %d ' ...
+        'waveforms, %d fields of %d-by-%d, %d harmonics), above ''memoryLimit'' = %.0f; raise it with ' ...
+        '''memoryLimit'', bytes'], bytes, steps, waveforms, fields, grid.rows, grid.cols, max([0 options.harmonics]), ...
+        options.memoryLimit);
+end
+end
+
+function bytes = march_bytes(grid, steps, waveforms, fields, options)
+% The peak bytes of a march: the field three times (the march's own copy,
+% nonlinear_step's output and the host's transient copy of it), the records,
+% and the harmonics' kernel.
+rows = double(grid.rows);
+field = 8*rows*double(grid.cols);
+bytes = 3*field + fields*field + 8*rows*waveforms + 24*(steps + 1);
+if ~isempty(options.harmonics)
+  bytes = bytes + 16*options.harmonics*(steps + 1 + rows);
+end
+end
+
+function check_harmonics(onAxis, grid, options)
+% The harmonics' options on the source's waveform, before any step, under the march's identifiers.
+try
+  beamstep_harmonics(onAxis, grid.tau, options.period, options.harmonics, options.analysis);
+catch err
+  reasons = {'badCount', 'badHarmonics'; 'shortWindow', 'badAnalysis'; 'badWindow', 'badAnalysis'; ...
+             'badPeriod', 'badPeriod'};   % beamstep_harmonics's reasons, and the march's
+  row = find(strcmp(regexprep(err.identifier, '^beamstep:harmonics:', ''), reasons(:, 1)), 1);
+  if isempty(row) || ~strncmp(err.identifier, 'beamstep:harmonics:', 19)
+    rethrow(err);
+  end
+  error(['beamstep:march:' reasons{row, 2}], 'beamstep_march: ''period'' %g, ''harmonics'' %d, ''analysis'' %s: %s', ...
+        options.period, options.harmonics, mat2str(options.analysis, 6), err.message);
 end
 end
 
@@ -282,16 +444,28 @@ if ~isempty(options.period)
   end
 end
 options.period = grid.period;
+if isfield(grid, 'steady') && ~(isa(grid.steady, 'double') && isreal(grid.steady) && numel(grid.steady) == 2 && ...
+                                all(isfinite(grid.steady)) && grid.steady(1) < grid.steady(2))
+  error('beamstep:march:badGrid', 'beamstep_march: grid.steady must be the pair [tau1 tau2] that beamstep_burst records, not %s', ...
+        describe(grid.steady));
+end
+if isempty(options.analysis) && isfield(grid, 'steady') && ~isempty(options.harmonics)
+  options.analysis = grid.steady;   % the burst's steady part, as beamstep_burst recorded it
+  options.steadyDefault = true;
+else
+  options.steadyDefault = false;
+end
 end
 
 function medium = check_medium(medium, frame, grid)
 % K, delta and N as finite real scalars, K and delta not negative; theta
 % and C, where given, real, finite, not negative vectors of one length.
-if ~isstruct(medium)
-  error('beamstep:march:badMedium', 'medium must be a struct with fields K, delta and N');
+if ~isstruct(medium) || ~isscalar(medium)
+  error('beamstep:march:badMedium', 'beamstep_march: ''medium'' must be a scalar struct with fields K, delta and N, not %s', ...
+        describe(medium));
 end
 if ~all(isfield(medium, {'K', 'delta', 'N'}))
-  if exist('physical_coefficients', 'file')
+  if exist('physical_coefficients', 'file') && ~isempty(fieldnames(medium))
     medium = physical_coefficients(medium, frame, grid);
   else
     error('beamstep:march:badMedium', 'medium must have the fields K, delta and N');
@@ -301,12 +475,14 @@ names = {'K', 'delta', 'N'};
 for k = 1:3
   v = medium.(names{k});
   if ~(isnumeric(v) && isreal(v) && isscalar(v) && isfinite(v))
-    error('beamstep:march:badMedium', 'medium.%s must be a real, finite scalar', names{k});
+    error('beamstep:march:badMedium', 'beamstep_march: medium.%s must be a real, finite scalar, not %s', ...
+          names{k}, describe(v));
   end
   medium.(names{k}) = double(v);
 end
 if medium.K < 0 || medium.delta < 0
-  error('beamstep:march:badMedium', 'medium.K and medium.delta must not be negative');
+  error('beamstep:march:badMedium', 'beamstep_march: medium.K and medium.delta must not be negative, not %g and %g', ...
+        medium.K, medium.delta);
 end
 if isfield(medium, 'period') && ~(isnumeric(medium.period) && isscalar(medium.period) && ...
                                   abs(medium.period - grid.period) <= 1e-12*grid.period)
@@ -335,25 +511,168 @@ medium.theta = reshape(double(theta), 1, []);
 medium.C = reshape(double(C), 1, []);
 end
 
-function p = own_field(source, grid)
+function text = describe(value)
+% A value as the messages show it: a small numeric one itself, else its size and class.
+if (isnumeric(value) || islogical(value)) && numel(value) <= 4
+  text = mat2str(value, 6);
+else
+  dims = sprintf('%dx', size(value));
+  text = sprintf('a %s %s', dims(1:end - 1), class(value));
+end
+end
+
+function p = own_field(source, grid, medium)
 % A stored double matrix that nothing else shares: the modules write into it.
 % full(double(...)) turns ranges, diagonal, permutation, sparse and integer
 % matrices into an ordinary matrix; writing one element makes it the march's own.
 if ~(isnumeric(source) || islogical(source)) || ~isreal(source) || ...
    ~isequal(size(source), [double(grid.rows) double(grid.cols)])
-  error('beamstep:march:badSource', 'the source must be a real %d-by-%d matrix (rows: times, columns: radii)', ...
-        grid.rows, grid.cols);
+  error('beamstep:march:badSource', ['beamstep_march: the source must be a real %d-by-%d matrix (rows: times, ' ...
+        'columns: radii), not %s'], grid.rows, grid.cols, describe(source));
 end
 p = full(double(source));
 p(1) = p(1);
 if any(~isfinite(p(:)))
-  error('beamstep:march:badSource', 'the source holds NaN or Inf');
+  error('beamstep:march:badSource', 'beamstep_march: the source holds NaN or Inf (%d values)', sum(~isfinite(p(:))));
 end
-peak = max(abs(p(:)));
+peak = max(max(p(:)), -min(p(:)));   % max|p| without a field-sized abs(p)
 if max(abs([p(1, :) p(end, :)])) > 1e-9*peak
-  error('beamstep:march:notQuiet', ['the first and last rows of the source must be quiet (|p| <= 1e-9 max|p|): ' ...
-        'the modules hold them fixed; widen the time window']);
+  error('beamstep:march:notQuiet', '%s', not_quiet_message(p, grid, medium, peak));
 end
+end
+
+function message = not_quiet_message(p, grid, medium, peak)
+% Which end is loud, how loud, where, and the fix that fits the case.
+loud = abs(p) > 1e-9*peak;
+first = loud(1, :);
+last = loud(end, :);
+ends = {'first', 'last'};
+levels = [max(abs(p(1, :))), max(abs(p(end, :)))]/peak;
+which = find([any(first), any(last)]);
+message = sprintf('the %s row of the source must be quiet (|p| <= 1e-9 max|p|; the modules hold it fixed)', ...
+                  strjoin(ends(which), ' and the '));
+for k = which
+  columns = find(loud(1 + (k == 2)*(end - 1), :));
+  message = sprintf('%s; the %s row is at %.3g of max|p| in %d of %d columns (r = %.4g ... %.4g)', message, ...
+                    ends{k}, levels(k), numel(columns), size(p, 2), grid.r(columns(1)), grid.r(columns(end)));
+end
+if all(first(any(loud, 1))) && all(last(any(loud, 1)))
+  message = [message '. The source sounds over the whole window, as a continuous wave does: give it a ' ...
+             'start and an end inside the window (beamstep_burst)'];
+  return;
+end
+onsets = first_loud(loud);
+offsets = size(p, 1) + 1 - first_loud(flipud(loud));
+sounding = any(loud, 1);
+if any(first)
+  % The columns cut off at the start end this much before the latest end:
+  % they fire early (a focusing delay) by at least the difference.
+  early = max(offsets(sounding)) - min(offsets(first)) - (min(onsets(~first & sounding)) - 1);
+  if any(~first & sounding) && early > 0
+    message = sprintf(['%s. The columns that sound in the first row end %.4g earlier in tau than the latest ' ...
+        'ones: a focused source whose edge fires before tau = %.4g. Delay the start by at least %.4g (the ' ...
+        'focusing delay r^2/(4 K d) at the edge, %.4g), or begin the window that much earlier'], message, ...
+        (max(offsets(sounding)) - min(offsets(first)))*grid.dtau, grid.tau(1), early*grid.dtau, ...
+        focusing_delay(p, grid, medium));
+  else
+    message = sprintf('%s. Begin the window earlier, or start the source later', message);
+  end
+end
+if any(last)
+  message = sprintf(['%s. The source still sounds at the end of the window, tau = %.4g: widen the window ' ...
+      '(more rows), or start the source earlier'], message, grid.tau(end));
+end
+end
+
+function rows = first_loud(loud)
+% The first loud row of each column (one past the end for a quiet column).
+[value, rows] = max(loud, [], 1);
+rows(~value) = size(loud, 1) + 1;
+end
+
+function delay = focusing_delay(p, grid, medium)
+% r^2/(4 K d) at the source's edge, from its estimated focus (0 unfocused).
+focus = source_focus(p, grid, medium.K);
+delay = focus.edgeDelay;
+end
+
+function result = check_window(result, options, grid)
+% The harmonic window against the steady part of a recorded burst.
+if isempty(options.harmonics) || ~isfield(grid, 'steady') || options.steadyDefault
+  return;
+end
+window = options.analysis;
+if isempty(window)
+  window = [grid.tau(1) grid.tau(end)];
+end
+slack = grid.dtau/2;
+if window(1) < grid.steady(1) - slack || window(2) > grid.steady(2) + slack
+  result = warn_once(result, 'analysisWindow', sprintf(['the harmonic window [%.4g %.4g] reaches into the ' ...
+      'ramps of the burst (its steady part is [%.4g %.4g], grid.steady): the amplitudes are of a rising or ' ...
+      'falling envelope; take the window inside the steady part (the default)'], window, grid.steady));
+end
+end
+
+function result = check_focus(result, p, grid, medium, options, ds, diffracting)
+% The radial and sigma resolution of a focused source, and the sigma-step
+% against the shock distance its focal peak implies.
+focus = struct('G', 0, 'd', Inf, 'a', 0, 'edgeDelay', 0);
+if diffracting && medium.K > 0
+  focus = source_focus(p, grid, medium.K);
+end
+if focus.G >= 1
+  phase = 2*focus.G*grid.dr/focus.a;
+  if phase > 0.2
+    result = warn_once(result, 'focusingPhase', sprintf(['the focusing phase turns by %.3g rad per radial ' ...
+        'cell at the edge (2 G dr/a, G = %.3g, a = %.3g, dr = %.3g): above 0.2 the focal gain is wrong by ' ...
+        'more than about 2 %%; make dr at most %.3g'], phase, focus.G, focus.a, grid.dr, 0.1*focus.a/focus.G));
+  end
+  if options.distance > focus.d/2 && focus.G*ds/focus.d > 0.04
+    result = warn_once(result, 'sigmaStepFocus', sprintf(['sigma-step %.3g above d/(25 G) = %.3g for the ' ...
+        'focus at sigma = %.3g of gain %.3g: the focal region is crossed in too few steps; take at least ' ...
+        '%d steps'], ds, focus.d/(25*focus.G), focus.d, focus.G, ceil(options.distance*25*focus.G/focus.d)));
+  end
+end
+peak = max(max(p(:)), -min(p(:)));   % max|p| without a field-sized abs(p)
+if medium.N ~= 0 && peak > 0
+  shock = 1/(abs(medium.N)*peak*max(focus.G, 1));
+  if ds > shock/10
+    result = warn_once(result, 'sigmaStepShock', sprintf(['sigma-step %.3g above a tenth of the local shock ' ...
+        'distance 1/(|N| max|p| max(G, 1)) = %.3g (N = %.3g, max|p| = %.3g, G = %.3g): the waveform steepens ' ...
+        'within a few steps; take at least %d steps'], ds, shock, medium.N, peak, max(focus.G, 1), ...
+        ceil(10*options.distance/shock)));
+  end
+end
+end
+
+function focus = source_focus(p, grid, K)
+% The focus of a source, from each column's arrival time (the mean tau of
+% p^2), which falls as r^2/(4 K d) across a source focused at d.
+focus = struct('G', 0, 'd', Inf, 'a', 0, 'edgeDelay', 0);
+energy = sum(p.^2, 1);
+if K <= 0 || double(grid.cols) < 3 || ~any(energy > 0)
+  return;
+end
+used = energy > 1e-6*max(energy);
+weight = energy(used) .* grid.r(used);
+if sum(weight) == 0
+  return;
+end
+arrival = (grid.tau.' * p(:, used).^2) ./ energy(used);
+r2 = grid.r(used).^2;
+mean2 = sum(weight .* r2)/sum(weight);
+focus.a = sqrt(2*mean2);   % sqrt(2) times the rms radius: exact for a piston and a Gaussian
+spread = sum(weight .* (r2 - mean2).^2);
+if spread == 0
+  return;
+end
+slope = -sum(weight .* (r2 - mean2) .* (arrival - sum(weight .* arrival)/sum(weight)))/spread;
+if slope <= 0
+  return;
+end
+focus.d = 1/(4*K*slope);
+focus.G = (2*pi/grid.period)*focus.a^2*slope;
+focus.edgeDelay = slope*focus.a^2;
 end
 
 function [diffract, absorb, relax] = linear_modules(scheme, medium)
@@ -420,30 +739,6 @@ if ~isempty(beyond)
         name, distance, beyond(1));
 end
 steps = round(sigmas(:).'/ds);
-end
-
-function result = record(result, p, n, sigma, waveformSteps, fieldSteps, recordHarmonics, grid, options)
-% Step n's records, copied into the preallocated arrays.
-onAxis = p(:, 1);
-result.sigmas(n + 1) = sigma;
-result.peakPositive(n + 1) = max(onAxis);
-result.peakNegative(n + 1) = min(onAxis);
-if recordHarmonics
-  result.harmonics(:, n + 1) = beamstep_harmonics(onAxis, grid.tau, options.period, options.harmonics, options.analysis);
-end
-% Assigning into all of a one-column or one-page array hands the array the
-% right-hand side's storage, which the modules then overwrite in place: the
-% one-element write after it gives the record storage of its own.
-for j = find(waveformSteps == n)
-  result.waveforms(:, j) = onAxis;
-  result.waveforms(1, j) = onAxis(1);
-  result.waveformSigmas(j) = sigma;
-end
-for j = find(fieldSteps == n)
-  result.fields(:, :, j) = p;
-  result.fields(1, 1, j) = p(1);
-  result.fieldSigmas(j) = sigma;
-end
 end
 
 function steep = is_steep(waveform)

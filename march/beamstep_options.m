@@ -18,6 +18,10 @@ function options = beamstep_options(caller, spec, varargin)
 %     'logical'           true or false (or the numbers 1 and 0)
 %     'text'              a character row ('' too)
 %     'function'          a function handle
+%     'grid'              a grid of BEAMSTEP_GRID: a scalar struct whose
+%                         tau, r, dtau, dr, rows, cols and period are those
+%                         that beamstep_grid(grid.tau, grid.r, grid.period)
+%                         gives
 %     {'a', 'b', ...}     one of these words (any case; the word as written
 %                         here is returned); true and false may be entries
 %   'scalar', 'vector' and 'whole number' may be followed by an interval,
@@ -36,7 +40,14 @@ function options = beamstep_options(caller, spec, varargin)
 %
 %   value = BEAMSTEP_OPTIONS(caller, name, value, kind) checks one input
 %   of the caller the same way (error beamstep:<fn>:bad<Name>) and returns
-%   it converted as above.
+%   it converted as above; BEAMSTEP_OPTIONS(caller, name, value, kind,
+%   reason) raises beamstep:<fn>:<reason> instead.
+%
+%   BEAMSTEP_OPTIONS(caller, err, bytes) rethrows the error err that the
+%   caller caught: an allocation failure (the host's own, Octave:bad-alloc
+%   or MATLAB:nomem, or a module's beamstep:<module>:outOfMemory) as
+%   beamstep:<fn>:outOfMemory, its message giving the bytes the caller was
+%   after; any other error as it is.
 %
 %   Example:
 %       spec = {'steps',  100,     'whole number in [1, Inf)'
@@ -45,10 +56,29 @@ function options = beamstep_options(caller, spec, varargin)
 %       options = beamstep_options('beamstep_demo', spec, {'Steps', 20});
 %
 %   See also beamstep_march, beamstep_piston, beamstep_sweep.
+if nargin < 3
+  error('beamstep:options:missingInput', 'usage: options = beamstep_options(caller, spec, pairs); %d of the 3 inputs given', nargin);
+end
+if ~(ischar(caller) && isrow(caller))
+  error('beamstep:options:badCaller', 'beamstep_options: ''caller'' must be the calling function''s name (text), not a %s', ...
+        class(caller));
+end
 fn = function_id(caller);
+if isa(spec, 'MException') || (isstruct(spec) && isfield(spec, 'identifier'))   % Octave may catch a struct
+  rethrow_allocation(fn, caller, spec, varargin{1});
+end
 if ischar(spec)
-  options = checked(fn, caller, spec, varargin{1}, parse_kind(varargin{2}), '', ...
-                    ['bad' upper(spec(1)) spec(2:end)]);
+  if numel(varargin) < 2 || ~isrow(spec)
+    error('beamstep:options:missingInput', 'usage: value = beamstep_options(caller, name, value, kind[, reason])');
+  end
+  reason = ['bad' upper(spec(1)) spec(2:end)];
+  if numel(varargin) > 2
+    reason = varargin{3};
+  end
+  if ~(ischar(reason) && isrow(reason) && ~isempty(regexp(reason, '^[a-z][A-Za-z]*$', 'once')))
+    error('beamstep:options:badSpec', 'beamstep_options: the reason must be a word such as badCount');
+  end
+  options = checked(fn, caller, spec, varargin{1}, parse_kind(varargin{2}), '', reason);
   return;
 end
 [names, kinds, reasons] = read_spec(spec);
@@ -60,6 +90,10 @@ for k = 1:numel(names)
   end
 end
 pairs = varargin{1};
+if ~iscell(pairs)
+  error('beamstep:options:badPairs', 'beamstep_options: ''pairs'' must be a cell array of names and values, not a %s', ...
+        class(pairs));
+end
 if mod(numel(pairs), 2) ~= 0
   error(['beamstep:' fn ':badOption'], '%s: options come in name/value pairs; %s has no value', ...
         caller, shown(pairs{end}));
@@ -80,6 +114,17 @@ for p = 1:2:numel(pairs)
   end
   options.(names{k}) = checked(fn, caller, names{k}, pairs{p + 1}, kinds{k}, 'option ', reasons{k});
 end
+end
+
+function rethrow_allocation(fn, caller, err, bytes)
+% A failed allocation under the caller's identifier; anything else unchanged.
+allocation = any(strcmp(err.identifier, {'Octave:bad-alloc', 'MATLAB:nomem', 'MATLAB:array:SizeLimitExceeded'})) || ...
+             ~isempty(regexp(err.identifier, '^beamstep:\w+:outOfMemory$', 'once'));
+if allocation
+  error(['beamstep:' fn ':outOfMemory'], '%s: out of memory with about %.0f bytes to allocate (%s: %s)', ...
+        caller, bytes, err.identifier, err.message);
+end
+rethrow(err);
 end
 
 function fn = function_id(caller)
@@ -112,7 +157,13 @@ function kind = parse_kind(written)
 % A kind as written in a spec, taken apart once: base, interval, empty.
 kind = struct('base', 'choice', 'choices', {{}}, 'low', -Inf, 'high', Inf, ...
               'lowClosed', false, 'highClosed', false, 'orEmpty', false, 'written', '');
+if ~(iscell(written) || (ischar(written) && isrow(written)))
+  error('beamstep:options:badSpec', 'a kind must be text or a cell array of words, not a %s', class(written));
+end
 if iscell(written)
+  if isempty(written) || ~all(cellfun(@(c) (ischar(c) && isrow(c)) || (islogical(c) && isscalar(c)), written))
+    error('beamstep:options:badSpec', 'a choice must be a cell array of words (or true and false)');
+  end
   kind.choices = written;
   words = cellfun(@(c) describe_choice(c), written, 'UniformOutput', false);
   kind.written = words{end};
@@ -136,7 +187,8 @@ end
 bounds = regexp(interval, '^([\[(])\s*([^,\s]+)\s*,\s*([^\])\s]+)\s*([\])])$', 'tokens', 'once');
 descriptions = {'scalar', 'a double scalar'; 'vector', 'a double vector'; 'whole number', 'a whole number'; ...
                 'increasing pair', 'two increasing doubles [a b]'; 'logical', 'true or false'; ...
-                'text', 'text (a character row)'; 'function', 'a function handle'};
+                'text', 'text (a character row)'; 'function', 'a function handle'; ...
+                'grid', 'a grid of beamstep_grid'};
 row = find(strcmp(base, descriptions(:, 1)));
 if isempty(row) || (~isempty(interval) && (numel(bounds) ~= 4 || row > 3))
   error('beamstep:options:badSpec', 'unknown kind ''%s''', written);
@@ -221,6 +273,29 @@ switch kind.base
     good = ischar(value) && (isrow(value) || isequal(size(value), [0 0]));
   case 'function'
     good = isa(value, 'function_handle');
+  case 'grid'
+    good = is_grid(value);
+end
+end
+
+function good = is_grid(value)
+% A grid as beamstep_grid makes it: rebuilt from its times and radii, the
+% same fields (a grid edited by hand, emptied or stacked is not one).
+fields = {'tau', 'r', 'dtau', 'dr', 'rows', 'cols', 'period'};
+good = isstruct(value) && isscalar(value) && all(isfield(value, fields));
+if ~good
+  return;
+end
+try
+  rebuilt = beamstep_grid(value.tau, value.r, value.period, 'memoryLimit', Inf);
+catch
+  good = false;
+  return;
+end
+for k = 1:numel(fields)
+  given = value.(fields{k});
+  good = good && isequal(given, rebuilt.(fields{k})) && strcmp(class(given), class(rebuilt.(fields{k}))) && ...
+         isequal(size(given), size(rebuilt.(fields{k})));
 end
 end
 

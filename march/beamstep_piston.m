@@ -19,8 +19,10 @@ function [p, edge] = beamstep_piston(grid, waveform, radius, varargin)
 %              focal gain is G = omega a^2/(4 K d) at angular frequency omega
 %              in tau (omega = 2 pi/grid.period: 1 for tau = omega t).
 %     'K'      the diffraction coefficient K > 0 of the march (needed with 'focus')
-%   Names in any case (BEAMSTEP_OPTIONS). Errors beamstep:piston:<what>:
-%   badOption, badEdge, badFocus, badK, badRadius, badWaveform.
+%   Names in any case (BEAMSTEP_OPTIONS). radius lies in [1e-150, 1e150];
+%   the delays r^2/(4 K d) must be finite; the waveform's samples, focused
+%   or not, real and finite. Errors beamstep:piston:<what>: missingInput,
+%   badOption, badEdge, badFocus, badK, badGrid, badRadius, badWaveform, outOfMemory.
 %   [p, edge] = BEAMSTEP_PISTON(...) also returns the profile s(r) (a row).
 %
 %   Example (20-cycle burst, piston of radius 1 focused at sigma = 1, G = 10):
@@ -30,16 +32,21 @@ function [p, edge] = beamstep_piston(grid, waveform, radius, varargin)
 %       p = beamstep_piston(grid, wave, 1, 'focus', 1, 'K', K);
 %
 %   See also beamstep_gaussian, beamstep_source, beamstep_burst, beamstep_march, beamstep_options.
+if nargin < 3
+  error('beamstep:piston:missingInput', 'usage: p = beamstep_piston(grid, waveform, radius, ...); %d of the 3 inputs given', nargin);
+end
 spec = {
-  'edge',  4,   'scalar in [0, Inf)'
+  'edge',  4,   'scalar in [0, 1e150]'
   'focus', Inf, 'scalar in (0, Inf]'
   'K',     [],  'scalar in (0, Inf) or empty'
 };
 options = beamstep_options('beamstep_piston', spec, varargin);
-radius = beamstep_options('beamstep_piston', 'radius', radius, 'scalar in (0, Inf)');
+grid = beamstep_options('beamstep_piston', 'grid', grid, 'grid');
+radius = beamstep_options('beamstep_piston', 'radius', radius, 'scalar in [1e-150, 1e150]');
 w = options.edge * grid.dr;
 if w/2 >= radius
-  error('beamstep:piston:badEdge', 'the smoothed edge (%g cells) is wider than the piston', options.edge);
+  error('beamstep:piston:badEdge', 'beamstep_piston: the smoothed edge (''edge'' = %g cells) is wider than the piston', ...
+        options.edge);
 end
 b = sqrt(radius^2 + 2*(w/pi)^2);
 edge = double(grid.r <= b);
@@ -56,12 +63,26 @@ if focused
     error('beamstep:piston:badWaveform', 'a focused piston needs the waveform as a function handle of time');
   end
   delay = grid.r.^2 / (4*options.K*options.focus);
-  p = zeros(numel(grid.tau), numel(grid.r));
+  if ~all(isfinite(delay)) || ~all(isfinite(grid.tau(end) + delay)) || ~all(isfinite(grid.tau(1) + delay))
+    error('beamstep:piston:badFocus', ['beamstep_piston: the delays r^2/(4 K focus) overflow with ''focus'' = %g ' ...
+          'and ''K'' = %g: 4*K*focus must be at least %g'], options.focus, options.K, ...
+          2*grid.r(end)^2/realmax);
+  end
+  try
+    p = zeros(numel(grid.tau), numel(grid.r));
+  catch err
+    beamstep_options('beamstep_piston', err, 8*double(grid.rows)*double(grid.cols));
+  end
   for k = find(edge > 0)
-    p(:, k) = edge(k) * waveform(grid.tau + delay(k));
+    p(:, k) = edge(k) * beamstep_sample_waveform(grid.tau + delay(k), waveform, 'beamstep:piston:badWaveform');
   end
 else
-  p = beamstep_sample_waveform(grid.tau, waveform, 'beamstep:piston:badWaveform') * edge;
+  samples = beamstep_sample_waveform(grid.tau, waveform, 'beamstep:piston:badWaveform');
+  try
+    p = samples * edge;
+  catch err
+    beamstep_options('beamstep_piston', err, 8*double(grid.rows)*double(grid.cols));
+  end
 end
 p(:, end) = 0;
 end

@@ -27,6 +27,8 @@ function splitting = beamstep_splitting(name)
 %   order): D N A R. A term the medium does not have is skipped: without
 %   relaxation processes the march is A/2 N/2 D N/2 A/2 and D N A.
 %
+%   Error beamstep:splitting:badName for any other name.
+%
 %   Example:
 %       s = beamstep_splitting('strang');
 %       s.sequence     % {'absorption', 0, 0.5; 'relaxation', 0, 0.5; ...}
@@ -50,11 +52,16 @@ if nargin == 0
   return;
 end
 row = [];
-if ischar(name)
+if ischar(name) && isrow(name)
   row = find(strcmp(name, tables(:, 1)));
 end
 if isempty(row)
-  error('beamstep:splitting:badName', 'the splitting must be ''%s''', strjoin(tables(:, 1).', ''' or '''));
+  shown = class(name);
+  if ischar(name) && isrow(name)
+    shown = ['''' name ''''];
+  end
+  error('beamstep:splitting:badName', 'beamstep_splitting: ''name'' must be ''%s'' (in lower case), not %s', ...
+        strjoin(tables(:, 1).', ''' or '''), shown);
 end
 splitting = struct('name', tables{row, 1}, 'order', tables{row, 2}, 'sequence', {tables{row, 3}}, ...
                    'start', {{}}, 'join', {{}});

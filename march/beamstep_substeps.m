@@ -15,13 +15,31 @@ function sequence = beamstep_substeps(splitting, n, steps, mayJoin)
 %   start of step n and at its end (false where a record, or anything
 %   else, needs the field there). Without it nothing is joined.
 %
+%   Errors beamstep:substeps:<what>: missingInput, badSplitting (not a
+%   table of BEAMSTEP_SPLITTING), badN (not in 1..steps), badSteps,
+%   badMayJoin.
+%
 %   Example:
 %       s = beamstep_splitting('strang');
 %       beamstep_substeps(s, 1, 10)      % the five sub-steps of s.sequence
 %
 %   See also beamstep_splitting, beamstep_march.
+if nargin < 3
+  error('beamstep:substeps:missingInput', 'usage: sequence = beamstep_substeps(splitting, n, steps); %d of the 3 inputs given', nargin);
+end
 if nargin < 4
   mayJoin = [false false];
+end
+check_splitting(splitting);
+steps = beamstep_options('beamstep_substeps', 'steps', steps, 'whole number in [1, Inf)');
+n = beamstep_options('beamstep_substeps', 'n', n, 'whole number in [1, Inf)');
+if n > steps
+  error('beamstep:substeps:badN', 'beamstep_substeps: ''n'' = %d must not exceed ''steps'' = %d', n, steps);
+end
+if ~((islogical(mayJoin) || isnumeric(mayJoin)) && isreal(mayJoin) && numel(mayJoin) == 2 && ...
+     all(mayJoin(:) == 0 | mayJoin(:) == 1))
+  error('beamstep:substeps:badMayJoin', 'beamstep_substeps: ''mayJoin'' must be two logicals [before after], not %s', ...
+        class(mayJoin));
 end
 sequence = sequence_of(splitting, n);
 if mayJoin(1) && n > 1 && joins(splitting, sequence_of(splitting, n - 1), sequence)
@@ -32,6 +50,24 @@ if mayJoin(2) && n < steps
   if joins(splitting, sequence, following)
     sequence{end, 3} = sequence{end, 3} + following{1, 3};
   end
+end
+end
+
+function check_splitting(splitting)
+% A table as beamstep_splitting gives it: sequence rows {term, offset, fraction}, start, join.
+good = isstruct(splitting) && isscalar(splitting) && all(isfield(splitting, {'name', 'sequence', 'start', 'join'})) && ...
+       iscell(splitting.start) && iscellstr(splitting.join);
+if good
+  tables = [{splitting.sequence}, splitting.start(:).'];
+  for k = 1:numel(tables)
+    t = tables{k};
+    good = good && iscell(t) && ~isempty(t) && size(t, 2) == 3 && iscellstr(t(:, 1)) && ...
+           all(cellfun(@(v) isa(v, 'double') && isscalar(v) && isfinite(v) && v >= 0, t(:, 2:3)));
+  end
+end
+if ~good
+  error('beamstep:substeps:badSplitting', 'beamstep_substeps: ''splitting'' must be a table of beamstep_splitting, not a %s', ...
+        class(splitting));
 end
 end
 

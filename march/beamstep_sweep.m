@@ -21,7 +21,7 @@ function [results, info] = beamstep_sweep(fun, values, varargin)
 %   info has the fields mode ('parfor', 'parcellfun' or 'serial'),
 %   workers, seconds and pids (the process id that ran each value).
 %   Names in any case (BEAMSTEP_OPTIONS). Errors beamstep:sweep:<what>:
-%   badOption, badMode, badWorkers, badFunction, noParallel.
+%   missingInput, badOption, badMode, badWorkers, badFunction, badValues, noParallel.
 %
 %   Example:
 %       [r, info] = beamstep_sweep(@(a) max(a*sin(0:0.1:1)), [1 2 3]);
@@ -31,9 +31,14 @@ spec = {
   'mode',    'auto', {'auto', 'parallel', 'serial'}
   'workers', [],     'whole number in [1, Inf) or empty'
 };
+if nargin < 2
+  error('beamstep:sweep:missingInput', 'usage: results = beamstep_sweep(fun, values, ...); %d of the 2 inputs given', nargin);
+end
 options = beamstep_options('beamstep_sweep', spec, varargin);
-if ~isa(fun, 'function_handle')
-  error('beamstep:sweep:badFunction', 'fun must be a function handle');
+fun = beamstep_options('beamstep_sweep', 'fun', fun, 'function', 'badFunction');
+if ~(iscell(values) || isnumeric(values) || islogical(values))
+  error('beamstep:sweep:badValues', 'beamstep_sweep: ''values'' must be numeric, logical or a cell array, not a %s', ...
+        class(values));
 end
 if ~iscell(values)
   values = num2cell(values);

@@ -62,6 +62,17 @@ end
 if ~ischar(method) || ~any(strcmp(method, {'auto', 'series', 'integral'}))
   error('beamstep:burgers_solution:badMethod', 'method must be ''auto'', ''series'' or ''integral''');
 end
+if any(abs(tau(:)) > 1e150) || sigma > 1e150
+  error('beamstep:burgers_solution:badTau', ['burgers_solution: |tau| up to %g and sigma = %g: both must stay ' ...
+        'within 1e150 (the phases n*tau and the heat kernel''s reach stay finite)'], max(abs(double(tau(:)))), sigma);
+end
+if N ~= 0 && ~(abs(N) / delta >= 1e-100)
+  error('beamstep:burgers_solution:badDelta', ['burgers_solution: the Gol''dberg number N/delta = %g/%g is below ' ...
+        '1e-100: the wave is exp(-delta*sigma)*sin(tau) to all digits (give N = 0)'], N, delta);
+end
+if ~isfinite(N / delta)
+  error('beamstep:burgers_solution:badN', 'burgers_solution: the Gol''dberg number N/delta = %g/%g overflows', N, delta);
+end
 t = double(tau);
 sigma = double(sigma);
 if sigma == 0
@@ -94,6 +105,10 @@ end
 function p = series_form(t, sigma, goldberg, delta)
 % The Bessel series; I_n scaled by exp(-Gamma/2), which cancels in the ratio.
 x = goldberg / 2;
+if 2*x + 41 > 1e6
+  error('beamstep:burgers_solution:tooLarge', ['burgers_solution: the series needs %.0f terms (%.0f bytes a ' ...
+        'term), above the bound of 1e6: use the integral method'], 2*x + 41, 8 * numel(t));
+end
 n = 0:ceil(2*x + 40);
 weights = besseli(n, x, 1) .* exp(-(n.^2) * delta * sigma);
 kept = weights >= eps(weights(1)) * 1e-3;   % the terms that can change a bit of the sums
@@ -115,6 +130,11 @@ function p = integral_form(t, sigma, N, goldberg, delta)
 reach = sqrt(4 * delta * sigma * (goldberg + 40));
 spacing = min(2 * sqrt(delta * sigma), 2 / sqrt(goldberg)) / 6;
 count = ceil(reach / spacing);
+if ~(count <= 1e7)
+  error('beamstep:burgers_solution:tooLarge', ['burgers_solution: the heat-kernel average needs %g nodes (about ' ...
+        '%.0f bytes), above the bound of 1e7: sigma = %g, N = %g and delta = %g are too far apart'], ...
+        2*count + 1, 8 * 2^20 * 4, sigma, N, delta);
+end
 x = (-count:count) * (reach / count);
 p = zeros(size(t));
 chunk = max(1, floor(2^20 / numel(x)));

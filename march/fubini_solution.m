@@ -46,6 +46,10 @@ end
 if ~isnumeric(harmonics) || ~isscalar(harmonics) || harmonics < 0 || harmonics ~= round(harmonics)
   error('beamstep:fubini_solution:badHarmonics', 'harmonics must be a non-negative integer');
 end
+if harmonics > 1e7
+  error('beamstep:fubini_solution:tooLarge', 'harmonics = %g: %g bytes of Bessel terms, above the bound of 1e7 harmonics', ...
+        harmonics, 24 * harmonics);
+end
 if nargout > 1 && harmonics < 1
   error('beamstep:fubini_solution:badHarmonics', 'ask for at least one harmonic with the second output');
 end
@@ -69,7 +73,7 @@ for iteration = 1:100
   slope = 1 - e * cos(phi);
   next = phi - f ./ slope;
   outside = ~(next > low & next < high);   % a Newton step that leaves the bracket bisects it
-  next(outside) = (low(outside) + high(outside)) / 2;
+  next(outside) = low(outside) / 2 + high(outside) / 2;   % (low + high)/2 without its overflow
   change = abs(next - phi);
   phi = next;
   if all(change(:) <= 4 * eps(max(1, abs(phi(:)))))

@@ -27,20 +27,54 @@ function p = gaussian_beam_solution(tau, r, sigma, waveform, radius, K, delta, f
 %       tau = (0:960)'*(2*pi/80);   % a period is 2*pi
 %       p = gaussian_beam_solution(tau, 0, 1, @(t) beamstep_pulse(t, 2*pi, 10*pi, 2*pi), 1, 1/2, 0.01*(2*pi)^2);
 %
+%   tau holds at least 2 uniform, increasing finite times, r finite
+%   radii, sigma >= 0, radius in [1e-150, 1e150], K and delta >= 0, all
+%   real finite doubles. Errors beamstep:gaussian_beam_solution:<what>:
+%   missingInput, badTau, badR, badSigma, badWaveform, badRadius, badK,
+%   badDelta, badFrame, outOfMemory, overflow.
+%
 %   See also beamstep_march, beamstep_gaussian, beamstep_pulse, burgers_solution.
+caller = 'gaussian_beam_solution';
+if nargin < 7
+  error('beamstep:gaussian_beam_solution:missingInput', ['usage: p = gaussian_beam_solution(tau, r, sigma, ' ...
+        'waveform, radius, K, delta); %d of the 7 inputs given'], nargin);
+end
 if nargin < 8
   frame = 'spreading';
 end
-if ~any(strcmp(frame, {'spreading', 'fixed'}))
-  error('beamstep:gaussian_beam_solution:badFrame', 'frame must be ''spreading'' or ''fixed''');
-end
+frame = beamstep_options(caller, 'frame', frame, {'spreading', 'fixed'});
+tau = beamstep_options(caller, 'tau', tau, 'vector');
 tau = tau(:);
+if numel(tau) < 2 || ~(tau(2) > tau(1)) || ~isfinite(tau(end) - tau(1))
+  error('beamstep:gaussian_beam_solution:badTau', '%s: ''tau'' must hold at least 2 increasing times, not %s', ...
+        caller, mat2str(tau(1:min(end, 4)).', 6));
+end
+r = beamstep_options(caller, 'r', r, 'vector');
 r = r(:).';
+sigma = beamstep_options(caller, 'sigma', sigma, 'scalar in [0, Inf)');
+radius = beamstep_options(caller, 'radius', radius, 'scalar in [1e-150, 1e150]');
+K = beamstep_options(caller, 'K', K, 'scalar in [0, Inf)');
+delta = beamstep_options(caller, 'delta', delta, 'scalar in [0, Inf)');
 count = numel(tau);
 dtau = tau(2) - tau(1);
 padded = 2^nextpow2(8*count);
+samples = beamstep_sample_waveform(tau, waveform, 'beamstep:gaussian_beam_solution:badWaveform');
+try
+  p = solution(samples, r, sigma, radius, K, delta, frame, count, dtau, padded);
+catch err
+  beamstep_options(caller, err, 16*padded*(numel(r) + 2));
+end
+if ~all(isfinite(p(:)))
+  error('beamstep:gaussian_beam_solution:overflow', ['%s: the field overflows to Inf or NaN with dtau = %g, ' ...
+        'sigma = %g, K = %g, delta = %g: the frequencies 2 pi/dtau and K/radius^2 must stay far below realmax'], ...
+        caller, dtau, sigma, K, delta);
+end
+end
+
+function p = solution(samples, r, sigma, radius, K, delta, frame, count, dtau, padded)
+% The exact field, frequency by frequency.
 source = zeros(padded, 1);
-source(1:count) = beamstep_sample_waveform(tau, waveform, 'beamstep:gaussian_beam_solution:badWaveform');
+source(1:count) = samples;
 spectrum = fft(source);
 
 omega = 2*pi/(padded*dtau) * [0:padded/2-1, -padded/2:-1].';

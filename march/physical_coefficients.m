@@ -18,7 +18,8 @@ function c = physical_coefficients(source, frame, grid)
 %   K scales as 1/Omega, delta as Omega^2, N as Omega; c.period records the
 %   period, and BEAMSTEP_MARCH refuses c on a grid of another period.
 %
-%   source is a struct with the fields (SI units, real, finite, > 0 unless
+%   source is a struct with the fields (SI units, real, in [1e-30, 1e30]
+%   (so that their products stay finite), > 0 unless
 %   said otherwise)
 %     radius       a, source radius in m (the field is exp(-r^2) at r = 1
 %                  for a Gaussian source of 1/e radius a)
@@ -190,13 +191,20 @@ end
 function v = value_of(source, name, zeroAllowed)
 % One real, finite, positive (or non-negative) scalar field of the source.
 v = source.(name);
-if ~isnumeric(v) || ~isreal(v) || ~isscalar(v) || ~isfinite(v) || v < 0 || (v == 0 && ~zeroAllowed)
+% Within [1e-30, 1e30] (or 0): the products and ratios of a few of them stay finite doubles.
+if ~isnumeric(v) || ~isreal(v) || ~isscalar(v) || ~isfinite(v) || v < 0 || (v == 0 && ~zeroAllowed) || ...
+   (v ~= 0 && (v < 1e-30 || v > 1e30))
   if zeroAllowed
-    bound = '>= 0';
+    bound = '0 or in [1e-30, 1e30]';
   else
-    bound = '> 0';
+    bound = 'in [1e-30, 1e30]';
   end
-  error('beamstep:physical_coefficients:badValue', 'source.%s must be a real, finite scalar %s', name, bound);
+  shown = class(v);
+  if isnumeric(v) && isscalar(v)
+    shown = num2str(double(v));
+  end
+  error('beamstep:physical_coefficients:badValue', 'physical_coefficients: source.%s must be a real scalar %s, not %s', ...
+        name, bound, shown);
 end
-v = double(v);
+v = full(double(v));
 end

@@ -67,7 +67,16 @@ end
 if ~ischar(frame) || ~any(strcmp(frame, {'fixed', 'spreading'}))
   error('beamstep:second_harmonic_quasilinear:badFrame', 'frame must be ''fixed'' or ''spreading''');
 end
+if any(sigma(:) > 1e150) || K > 1e150 || abs(N) > 1e150 || radius < 1e-150 || radius > 1e150 || ...
+   omega < 1e-150 || omega > 1e150
+  error('beamstep:second_harmonic_quasilinear:badScale', ['second_harmonic_quasilinear: sigma, K, |N|, radius and ' ...
+        'omega must stay within 1e150 (radius and omega at least 1e-150) for a finite amplitude']);
+end
 sigma = double(sigma);
+K = double(K);
+N = double(N);
+radius = double(radius);
+omega = double(omega);
 scale = N * omega^2 * radius^2 / (8 * K);
 mu = omega * radius^2 / (4 * K);
 if strcmp(frame, 'fixed')
@@ -79,5 +88,10 @@ else
   q = 1 - 1i * zeta / mu;           % 1 - i t
   first = -1i ./ q;
   second = scale * log((1 + sigma) .* q) ./ ((1 + 1i * mu) * q);
+end
+if ~all(isfinite(second(:))) || ~all(isfinite(first(:))) || ~isfinite(scale) || ~(mu > 0)
+  error('beamstep:second_harmonic_quasilinear:overflow', ['second_harmonic_quasilinear: N omega^2 radius^2/(8 K) = %g ' ...
+        'and omega radius^2/(4 K) = %g must be finite and positive, and sigma/mu finite, for a finite amplitude'], ...
+        scale, mu);
 end
 end

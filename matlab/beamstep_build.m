@@ -37,16 +37,30 @@ function beamstep_build(outputFolder)
     modules = readRegistry(fullfile(root, 'modules', 'registry.txt'));
 
     isOctave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
+    if isOctave
+        % Each subsystem's kernel sources are compiled once, into a scratch
+        % folder, and linked into every module of that subsystem.
+        scratch = tempname();
+        mkdir(scratch);
+        removeScratch = onCleanup(@() removeObjects(scratch)); %#ok<NASGU>
+        flags = octaveFlags(root);
+        objects = struct();
+    end
     for m = 1:size(modules, 1)
         name = modules{m, 1};
-        kernelSources = dir(fullfile(root, modules{m, 2}, '*.cpp'));
-        sources = [{fullfile(root, 'modules', [name '.cpp'])}, ...
-                   cellfun(@(file) fullfile(root, modules{m, 2}, file), {kernelSources.name}, 'UniformOutput', false)];
+        subsystem = modules{m, 2};
+        gateway = fullfile(root, 'modules', [name '.cpp']);
+        kernelSources = dir(fullfile(root, subsystem, '*.cpp'));
+        kernelSources = cellfun(@(file) fullfile(root, subsystem, file), {kernelSources.name}, 'UniformOutput', false);
         fprintf('beamstep_build: %s\n', name);
         if isOctave
-            buildWithOctave(root, here, outputFolder, name, sources);
+            if ~isfield(objects, subsystem)
+                objects.(subsystem) = compileWithOctave(root, flags, scratch, subsystem, kernelSources);
+            end
+            gatewayObject = compileWithOctave(root, flags, scratch, 'modules', {gateway});
+            linkWithOctave(here, outputFolder, flags, name, [gatewayObject, objects.(subsystem)]);
         else
-            buildWithMatlab(root, here, outputFolder, name, sources);
+            buildWithMatlab(root, here, outputFolder, name, [{gateway}, kernelSources]);
         end
     end
     % What goes on the path with the modules.
@@ -70,24 +84,56 @@ function modules = readRegistry(file)
     end
 end
 
-function buildWithOctave(root, here, outputFolder, name, sources)
-    % mkoctfile takes an option it does not know together with the argument
-    % after it (so "-ffp-contract=off a.cpp" would silently lose a.cpp):
-    % the compiler and linker flags go through CXXFLAGS and LDFLAGS instead.
-    flags = '-O2 -std=c++17 -ffp-contract=off -fno-fast-math -fvisibility=hidden -fvisibility-inlines-hidden';
-    linkFlags = '';
+% mkoctfile takes an option it does not know together with the argument
+% after it (so "-ffp-contract=off a.cpp" would silently lose a.cpp): the
+% compiler and linker flags go through CXXFLAGS and LDFLAGS instead.
+function flags = octaveFlags(root)
+    % -g0 cancels the -g of mkoctfile's own flags: debug information changes
+    % no instruction of the module and about doubles the kernels' compile
+    % time.
+    flags.cxx = '-O2 -g0 -std=c++17 -ffp-contract=off -fno-fast-math -fvisibility=hidden -fvisibility-inlines-hidden';
+    flags.ld = '';
     if ismac()
-        linkFlags = '-Wl,-exported_symbol,_mexFunction';
+        flags.ld = '-Wl,-exported_symbol,_mexFunction';
     elseif isunix()
-        linkFlags = ['-Wl,--version-script=' fullfile(root, 'modules', 'mexFunction.map')];
+        flags.ld = ['-Wl,--version-script=' fullfile(root, 'modules', 'mexFunction.map')];
     end
-    restoreCxx = onCleanup(setFlags('CXXFLAGS', flags)); %#ok<NASGU>
-    restoreLd = onCleanup(setFlags('LDFLAGS', linkFlags)); %#ok<NASGU>
-    [output, status] = mkoctfile('--mex', '-o', fullfile(outputFolder, name), ['-I' root], sources{:});
+end
+
+% Compiles each of sources into an object file in folder, its name prefixed
+% with prefix; returns the names of the object files.
+function objectFiles = compileWithOctave(root, flags, folder, prefix, sources)
+    restoreCxx = onCleanup(setFlags('CXXFLAGS', flags.cxx)); %#ok<NASGU>
+    objectFiles = cell(1, numel(sources));
+    for s = 1:numel(sources)
+        [~, base] = fileparts(sources{s});
+        objectFiles{s} = fullfile(folder, [prefix '_' base '.o']);
+        % --mex for every source, as when mkoctfile compiles a module's
+        % sources in one call: it defines the same macros for all of them.
+        [output, status] = mkoctfile('--mex', '-c', '-o', objectFiles{s}, ['-I' root], sources{s});
+        if status ~= 0
+            error('beamstep:build:failed', 'mkoctfile failed for %s:\n%s', sources{s}, output);
+        end
+    end
+end
+
+% Links the module from its object files, the gateway's first (the order in
+% which mkoctfile links a module built from its sources in one call).
+function linkWithOctave(here, outputFolder, flags, name, objectFiles)
+    restoreLd = onCleanup(setFlags('LDFLAGS', flags.ld)); %#ok<NASGU>
+    [output, status] = mkoctfile('--mex', '-o', fullfile(outputFolder, name), objectFiles{:});
     if status ~= 0
         error('beamstep:build:failed', 'mkoctfile failed for %s:\n%s', name, output);
     end
     copyHelp(here, outputFolder, name);
+end
+
+% Not rmdir(folder, 's'): Octave would ask first in an interactive session.
+function removeObjects(folder)
+    if ~isempty(dir(fullfile(folder, '*.o')))
+        delete(fullfile(folder, '*.o'));
+    end
+    rmdir(folder);
 end
 
 % Appends `extra` to mkoctfile's own value of `variable` through the

@@ -1,9 +1,14 @@
 // The nonlinear sub-step: the plan (one pass over the field for max|p|, the
-// sub-step count) and its application column by column.
+// sub-step count) and its application column by column, on the fastest path
+// the CPU runs. The CPU is asked on every call (__builtin_cpu_supports reads
+// a word filled in at load time), so nothing is kept.
 #include "nonlinear/nonlinear_step.h"
 
+#include "core/simd.h"
 #include "core/work_memory.h"
 #include "nonlinear/column_step.h"
+#include "nonlinear/nonlinear_paths.h"
+#include "nonlinear/row_paths.h"
 
 #include <cfloat>
 #include <cmath>
@@ -28,6 +33,31 @@ double largestAllowedDsigma(double speed, double dtau) {
     return dsigma;
 }
 
+bool cpuHasAvx2() {
+#if defined(BEAMSTEP_HAVE_LANES256)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+FieldScan scanWholeField(const double* field, std::ptrdiff_t count) {
+#if defined(BEAMSTEP_HAVE_LANES256)
+    if (cpuHasAvx2()) return scanFieldRows256(field, count);
+#endif
+#if defined(BEAMSTEP_HAVE_LANES128)
+    return scanFieldRows128(field, count);
+#else
+    FieldScan scan{0.0, true};
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        const double magnitude = std::fabs(field[i]);
+        scan.finite = scan.finite & (magnitude <= DBL_MAX);
+        scan.largest = magnitude > scan.largest ? magnitude : scan.largest;
+    }
+    return scan;
+#endif
+}
+
 template <bool concave>
 void advanceAllColumns(std::ptrdiff_t rowCount, std::ptrdiff_t colCount, const NonlinearPlan& plan,
                        const double* input, double* output) {
@@ -47,14 +77,10 @@ NonlinearPlan nonlinearStepPlan(std::ptrdiff_t rowCount, std::ptrdiff_t colCount
                                 double dsigma, const double* field) {
     NonlinearPlan plan;
     const std::ptrdiff_t count = rowCount > 0 && colCount > 0 ? rowCount * colCount : 0;
-    // One pass: the maximum (exact, so its order does not matter) and finiteness.
-    double largest = 0.0;
-    bool finite = true;
-    for (std::ptrdiff_t i = 0; i < count; ++i) {
-        const double magnitude = std::fabs(field[i]);
-        finite = finite & (magnitude <= DBL_MAX);
-        largest = magnitude > largest ? magnitude : largest;
-    }
+    // One pass: the maximum and finiteness.
+    const FieldScan scan = scanWholeField(field, count);
+    const double largest = scan.largest;
+    const bool finite = scan.finite;
     if (!finite) {
         plan.outcome = NonlinearOutcome::fieldNotFinite;
         for (std::ptrdiff_t i = 0; i < count; ++i) {
@@ -89,19 +115,81 @@ NonlinearPlan nonlinearStepPlan(std::ptrdiff_t rowCount, std::ptrdiff_t colCount
     return plan;
 }
 
-void nonlinearStepApply(std::ptrdiff_t rowCount, std::ptrdiff_t colCount, const NonlinearPlan& plan,
-                        const double* input, double* output) {
+namespace {
+
+// The vector paths: one tile's work arrays for the whole call.
+void advanceOnRows(NonlinearPath path, std::ptrdiff_t rowCount, std::ptrdiff_t colCount, const NonlinearPlan& plan,
+                   const double* input, double* output) {
+    const std::size_t length = static_cast<std::size_t>(nonlinearTileRows) + 8;
+    WorkMemory memory(4, length);
+    RowColumns columns{rowCount,
+                       colCount,
+                       static_cast<long long>(plan.substeps),
+                       plan.substepRatio,
+                       plan.fluxFactor,
+                       plan.concave,
+                       input,
+                       output,
+                       memory.carve(length),
+                       memory.carve(length),
+                       memory.carve(length),
+                       memory.carve(length)};
+#if defined(BEAMSTEP_HAVE_LANES256)
+    if (path == NonlinearPath::rows256) {
+        advanceColumnsRows256(columns);
+        return;
+    }
+#endif
+#if defined(BEAMSTEP_HAVE_LANES128)
+    advanceColumnsRows128(columns);
+#endif
+    (void)path;
+}
+
+}  // namespace
+
+bool nonlinearPathAvailable(NonlinearPath path) {
+    switch (path) {
+    case NonlinearPath::plain:
+        return true;
+    case NonlinearPath::rows128:
+#if defined(BEAMSTEP_HAVE_LANES128)
+        return true;
+#else
+        return false;
+#endif
+    case NonlinearPath::rows256:
+        return cpuHasAvx2();
+    }
+    return false;
+}
+
+NonlinearPath fastestNonlinearPath() {
+    if (cpuHasAvx2()) return NonlinearPath::rows256;
+    if (nonlinearPathAvailable(NonlinearPath::rows128)) return NonlinearPath::rows128;
+    return NonlinearPath::plain;
+}
+
+void nonlinearStepApplyOn(NonlinearPath path, std::ptrdiff_t rowCount, std::ptrdiff_t colCount,
+                          const NonlinearPlan& plan, const double* input, double* output) {
     if (plan.outcome == NonlinearOutcome::copied) {
         const std::ptrdiff_t count = rowCount > 0 && colCount > 0 ? rowCount * colCount : 0;
         if (count > 0 && input != output) std::memcpy(output, input, static_cast<std::size_t>(count) * sizeof(double));
         return;
     }
     if (plan.outcome != NonlinearOutcome::advanced) return;
-    if (plan.concave) {
+    if (path != NonlinearPath::plain && nonlinearPathAvailable(path)) {
+        advanceOnRows(path, rowCount, colCount, plan, input, output);
+    } else if (plan.concave) {
         advanceAllColumns<true>(rowCount, colCount, plan, input, output);
     } else {
         advanceAllColumns<false>(rowCount, colCount, plan, input, output);
     }
+}
+
+void nonlinearStepApply(std::ptrdiff_t rowCount, std::ptrdiff_t colCount, const NonlinearPlan& plan,
+                        const double* input, double* output) {
+    nonlinearStepApplyOn(fastestNonlinearPath(), rowCount, colCount, plan, input, output);
 }
 
 NonlinearPlan nonlinearStep(std::ptrdiff_t rowCount, std::ptrdiff_t colCount, double coefficient, double dtau,

@@ -1,8 +1,8 @@
 // Every fast path against the plain one, bit for bit: the lanes-across-columns
 // absorption solvers (each vector width this build and CPU have), the
-// settled-pivot shortcut of the factorisation, and the fused diffraction
-// march. A NaN that arithmetic produces is compared only as a NaN: its
-// payload depends on which operand the hardware propagates.
+// settled-pivot shortcut of the factorisation, and the fused and staged
+// diffraction marches. A NaN that arithmetic produces is compared only as a
+// NaN: its payload depends on which operand the hardware propagates.
 #include "absorption/absorption_paths.h"
 #include "core/kernels.h"
 #include "core/tridiagonal.h"
@@ -291,42 +291,71 @@ const DiffractionParameters diffractionParameterTable[] = {
 
 const DiffractionScheme diffractionSchemes[] = {DiffractionScheme::implicit, DiffractionScheme::crankNicolson};
 
-TEST(DiffractionFastPath, FusedAgreesWithPlain) {
-    const std::int32_t shapes[][2] = {{3, 2},  {4, 3},   {5, 2},   {3, 17},  {17, 5},
-                                      {18, 4}, {40, 33}, {64, 65}, {129, 9}, {7, 200}};
-    for (const DiffractionScheme scheme : diffractionSchemes)
-        for (const auto& shape : shapes)
-            for (const DiffractionParameters& p : diffractionParameterTable)
-                for (const FieldKind kind : {FieldKind::ordinary, FieldKind::specials, FieldKind::subnormalTails}) {
-                    const std::int32_t rowCount = shape[0];
-                    const std::int32_t colCount = shape[1];
-                    const std::vector<double> original = makeField(rowCount, colCount, kind, 31u * rowCount + colCount);
-                    std::vector<double> reference = original;
-                    std::vector<double> field = original;
-                    diffractionStepOn(DiffractionPath::plain, scheme, &rowCount, &colCount, &p.position, &p.step,
-                                      &p.coefficient, &p.spacing, reference.data());
-                    diffractionStepOn(DiffractionPath::fused, scheme, &rowCount, &colCount, &p.position, &p.step,
-                                      &p.coefficient, &p.spacing, field.data());
-                    const std::ptrdiff_t at = firstDifference(reference, field);
-                    ASSERT_EQ(at, -1) << (scheme == DiffractionScheme::implicit ? "implicit " : "Crank-Nicolson ")
-                                      << p.name << " rowCount " << rowCount << " colCount " << colCount << ": row "
-                                      << at % rowCount << " column " << at / rowCount;
-                }
+const char* diffractionPathName(DiffractionPath path) {
+    switch (path) {
+    case DiffractionPath::plain: return "plain";
+    case DiffractionPath::fused: return "fused";
+    case DiffractionPath::staged: return "staged";
+    }
+    return "?";
 }
 
+// Rows marched (rowCount - 2) on each side of the staged block and of two
+// blocks, fewer rows than a block, a block's rows plus or minus one; one
+// column (colCount 2), two, tile rows of one and two cache lines and each
+// side of those (n = 8, 9, 16, 17), tall and wide fields.
+TEST(DiffractionFastPath, FastPathsAgreeWithPlain) {
+    constexpr std::int32_t B = diffractionStagedRows;
+    const std::int32_t shapes[][2] = {{3, 2},      {4, 3},          {5, 2},          {3, 17},         {17, 5},
+                                      {18, 4},     {40, 33},        {64, 65},        {129, 9},        {7, 200},
+                                      {B + 1, 9},  {B + 2, 10},     {B + 3, 17},     {B + 2, 18},     {2 * B + 1, 3},
+                                      {2 * B + 2, 2}, {2 * B + 3, 16}, {3 * B + 1, 17}, {B, 3},        {200, 3},
+                                      {516, 2},    {20, 300},       {B + 2, 257}};
+    for (const DiffractionPath path : {DiffractionPath::fused, DiffractionPath::staged})
+        for (const DiffractionScheme scheme : diffractionSchemes)
+            for (const auto& shape : shapes)
+                for (const DiffractionParameters& p : diffractionParameterTable)
+                    for (const FieldKind kind : {FieldKind::ordinary, FieldKind::specials, FieldKind::subnormalTails}) {
+                        const std::int32_t rowCount = shape[0];
+                        const std::int32_t colCount = shape[1];
+                        const std::vector<double> original =
+                            makeField(rowCount, colCount, kind, 31u * rowCount + colCount);
+                        std::vector<double> reference = original;
+                        std::vector<double> field = original;
+                        diffractionStepOn(DiffractionPath::plain, scheme, &rowCount, &colCount, &p.position, &p.step,
+                                          &p.coefficient, &p.spacing, reference.data());
+                        diffractionStepOn(path, scheme, &rowCount, &colCount, &p.position, &p.step, &p.coefficient,
+                                          &p.spacing, field.data());
+                        const std::ptrdiff_t at = firstDifference(reference, field);
+                        ASSERT_EQ(at, -1) << diffractionPathName(path)
+                                          << (scheme == DiffractionScheme::implicit ? " implicit " : " Crank-Nicolson ")
+                                          << p.name << " rowCount " << rowCount << " colCount " << colCount
+                                          << ": row " << at % rowCount << " column " << at / rowCount;
+                    }
+}
+
+// One block and a short one, two whole blocks, fewer rows than a block; and
+// each side of the shapes that the kernel routines march staged.
 TEST(DiffractionFastPath, KernelRoutinesMatchThePlainPath) {
-    const std::int32_t rowCount = 30;
-    const std::int32_t colCount = 21;
+    constexpr std::int32_t M = diffractionStagedRowMultiple;
+    constexpr std::int32_t C = diffractionStagedMinColumns;
+    const std::int32_t shapes[][2] = {{30, 21}, {2 * diffractionStagedRows + 2, 9}, {6, 2},     {M, C},
+                                      {M, C - 1}, {M - 1, C},                       {M + 1, C}, {M + 4, C + 1},
+                                      {2 * M, C}, {3 * M, C + 7},                    {2 * M + 4, C}};
     const double position = 0.25, step = 0.5, coefficient = 3.0, spacing = 0.5;
-    const std::vector<double> original = makeField(rowCount, colCount, FieldKind::specials, 3);
-    for (const DiffractionScheme scheme : diffractionSchemes) {
-        std::vector<double> reference = original;
-        diffractionStepOn(DiffractionPath::plain, scheme, &rowCount, &colCount, &position, &step, &coefficient,
-                          &spacing, reference.data());
-        std::vector<double> field = original;
-        (scheme == DiffractionScheme::implicit ? diffractionImplicitStep : diffractionCrankNicolsonStep)(
-            &rowCount, &colCount, &position, &step, &coefficient, &spacing, field.data());
-        EXPECT_EQ(firstDifference(reference, field), -1);
+    for (const auto& shape : shapes) {
+        const std::int32_t rowCount = shape[0];
+        const std::int32_t colCount = shape[1];
+        const std::vector<double> original = makeField(rowCount, colCount, FieldKind::specials, 3);
+        for (const DiffractionScheme scheme : diffractionSchemes) {
+            std::vector<double> reference = original;
+            diffractionStepOn(DiffractionPath::plain, scheme, &rowCount, &colCount, &position, &step, &coefficient,
+                              &spacing, reference.data());
+            std::vector<double> field = original;
+            (scheme == DiffractionScheme::implicit ? diffractionImplicitStep : diffractionCrankNicolsonStep)(
+                &rowCount, &colCount, &position, &step, &coefficient, &spacing, field.data());
+            EXPECT_EQ(firstDifference(reference, field), -1) << rowCount << " x " << colCount;
+        }
     }
 }
 

@@ -140,10 +140,12 @@ TEST(GatewaySizeLimits, NonlinearStepWithoutMemoryIsAnErrorAndLeaksNothing) {
     struct Case {
         const char* what;
         std::size_t rows, cols;
+        std::size_t refuseAbove;
     };
-    // Refused above 4 MiB: a 3 MiB output with 4.0002 MiB of work memory
-    // (four columns of 131080 rows), and a 4.6 MiB output.
-    const Case cases[] = {{"work memory", 131080, 3}, {"the output", 600000, 1}};
+    // A 12 KB output with more work memory than the 14 KB allowed (four
+    // tiles of the vector paths, 16.6 KB; four columns, 48 KB, on the plain
+    // path), and a 4.6 MiB output with 4 MiB allowed.
+    const Case cases[] = {{"work memory", 1500, 1, 14000}, {"the output", 600000, 1, std::size_t{4} << 20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<double> values(c.rows * c.cols);
@@ -151,7 +153,7 @@ TEST(GatewaySizeLimits, NonlinearStepWithoutMemoryIsAnErrorAndLeaksNothing) {
         const ArrayPtr field = doubleMatrix(c.rows, c.cols, values);
         const ArrayPtr N = doubleScalar(1.0), dtau = doubleScalar(0.1), dsigma = doubleScalar(0.01);
         allocations().reset();
-        allocations().refuseAbove = std::size_t{4} << 20;
+        allocations().refuseAbove = c.refuseAbove;
         const CallResult result = callNonlinearStep(1, {field.get(), N.get(), dtau.get(), dsigma.get()});
         allocations().reset();
         EXPECT_EQ(result.identifier, "beamstep:nonlinear_step:outOfMemory") << result.message;

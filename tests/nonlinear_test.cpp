@@ -1,6 +1,7 @@
 // The nonlinear sub-step's kernel: worked examples, the sub-step count, what
 // it leaves alone, properties of the scheme (mirror symmetry, no new extrema,
 // conservation), and the vectorised kernel against its plain copy bit for bit.
+#include "nonlinear/nonlinear_paths.h"
 #include "nonlinear/nonlinear_step.h"
 #include "tests/nonlinear_plain_path.h"
 #include "tests/support/bits.h"
@@ -282,6 +283,63 @@ TEST(NonlinearStep, VectorisedKernelGivesTheBitsOfThePlainPath) {
                     << ", first difference " << firstDifference(kernel, plain);
             }
         }
+    }
+}
+
+// Each vector path, forced, against the plain path: row counts on each side
+// of where a path changes what it does. A stage's ranges shorter than a
+// vector (2 or 4 rows) take the plain functions: 3 .. 12 rows. A column of
+// up to nonlinearTileRows inner rows is one tile; one more row starts a second
+// tile of 1 row, then of fewer rows than a vector, of a few vectors; a
+// second tile reaching into the first one's halo; three tiles. In place and
+// apart, several sub-steps (the later ones read the output being written).
+TEST(NonlinearStep, EveryVectorPathGivesThePlainBitsAroundItsThresholds) {
+    constexpr std::ptrdiff_t T = nonlinearTileRows;
+    const std::ptrdiff_t rowCounts[] = {3,     4,     5,     6,     7,     8,     9,     10,    11,
+                                        12,    T + 1, T + 2, T + 3, T + 4, T + 5, T + 6, T + 7, T + 10,
+                                        T + 13, 2 * T + 1, 2 * T + 2, 2 * T + 3, 3 * T + 7};
+    const double couplings[] = {1.3, -0.7};
+    std::uint64_t seed = 101;
+    for (const NonlinearPath path : {NonlinearPath::rows128, NonlinearPath::rows256}) {
+        if (!nonlinearPathAvailable(path)) continue;
+        const char* name = path == NonlinearPath::rows128 ? "rows128" : "rows256";
+        for (const std::ptrdiff_t rows : rowCounts) {
+            for (const double N : couplings) {
+                const std::ptrdiff_t cols = 1 + static_cast<std::ptrdiff_t>(seed % 3);
+                const Field p = makeField(rows, cols, seed % 2 == 0, seed);
+                ++seed;
+                // dtau makes the count 1 for the first coupling and 3 for the second.
+                const double dsigma = N > 0 ? 0.015 : 0.1;
+                const NonlinearPlan plan = nonlinearStepPlan(rows, cols, N, 0.05, dsigma, p.data());
+                ASSERT_EQ(plan.outcome, NonlinearOutcome::advanced);
+                Field plain(p.size()), apart(p.size()), inPlace = p;
+                testing::plainNonlinearStep(rows, cols, plan, p.data(), plain.data());
+                nonlinearStepApplyOn(path, rows, cols, plan, p.data(), apart.data());
+                nonlinearStepApplyOn(path, rows, cols, plan, inPlace.data(), inPlace.data());
+                EXPECT_TRUE(sameBits(apart, plain)) << name << ", " << rows << " x " << cols << ", N = " << N
+                                                     << ", M = " << plan.substeps << ", first difference "
+                                                     << firstDifference(apart, plain);
+                EXPECT_TRUE(sameBits(inPlace, plain)) << name << " in place, " << rows << " x " << cols
+                                                       << ", N = " << N << ", first difference "
+                                                       << firstDifference(inPlace, plain);
+            }
+        }
+    }
+}
+
+// The plan's pass over the field runs in vectors: its maximum and the first
+// value that is not finite must not depend on where in a vector, or in the
+// scalar rest, that value sits.
+TEST(NonlinearStep, PlanFindsTheMaximumAndTheFirstNonFiniteAnywhere) {
+    const std::ptrdiff_t rows = 37, cols = 3;  // 111 values: 6 whole rounds of 16 and a rest of 15
+    for (std::ptrdiff_t at = 0; at < rows * cols; ++at) {
+        Field p = makeField(rows, cols, true, 9);
+        p[static_cast<std::size_t>(at)] = -3.5;
+        EXPECT_EQ(nonlinearStepPlan(rows, cols, 1.0, 0.1, 0.01, p.data()).fieldMax, 3.5) << "at " << at;
+        p[static_cast<std::size_t>(at)] = at % 2 == 0 ? nan : -inf;
+        const NonlinearPlan refused = nonlinearStepPlan(rows, cols, 1.0, 0.1, 0.01, p.data());
+        EXPECT_EQ(refused.outcome, NonlinearOutcome::fieldNotFinite) << "at " << at;
+        EXPECT_EQ(refused.firstNonFinite, at);
     }
 }
 

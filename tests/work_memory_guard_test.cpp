@@ -70,7 +70,9 @@ TEST(GuardedWorkMemory, AbsorptionPathsStayInsideTheirMemory) {
 }
 
 TEST(GuardedWorkMemory, DiffractionPathsStayInsideTheirMemory) {
-    const std::int32_t rowCounts[] = {3, 5, 12};
+    // Rows marched: 1, 3, 10, a staged block, one more, two blocks.
+    const std::int32_t rowCounts[] = {3, 5, 12, diffractionStagedRows + 2, diffractionStagedRows + 3,
+                                      2 * diffractionStagedRows + 2};
     const std::int32_t colCounts[] = {2, 3, 8, 9, 16, 17};
     const double position = 0.3, step = 0.2, coefficient = 2.5, spacing = 0.4;
     for (const DiffractionScheme scheme : diffractionSchemes)
@@ -78,8 +80,8 @@ TEST(GuardedWorkMemory, DiffractionPathsStayInsideTheirMemory) {
             for (const std::int32_t colCount : colCounts) {
                 const Field original = randomField(static_cast<std::size_t>(rowCount) * colCount, rowCount * 100u + colCount);
                 Field reference;
-                for (const DiffractionPath path : {DiffractionPath::plain, DiffractionPath::fused}) {
-                    SCOPED_TRACE(::testing::Message() << (path == DiffractionPath::plain ? "plain" : "fused")
+                for (const DiffractionPath path : {DiffractionPath::plain, DiffractionPath::fused, DiffractionPath::staged}) {
+                    SCOPED_TRACE(::testing::Message() << (path == DiffractionPath::plain ? "plain" : path == DiffractionPath::fused ? "fused" : "staged")
                                                       << (scheme == DiffractionScheme::implicit ? " implicit " : " Crank-Nicolson ")
                                                       << rowCount << " x " << colCount);
                     const Field result = runGuarded(original, [&](double* field) {

@@ -17,9 +17,21 @@
 // not part of the formula: the test finds it in the counted bytes, checks
 // the condition the page gives for it, and checks that the table reaches
 // each. The numbers are the kernel's own constants, which the page quotes.
+//
+// And of the diffraction steps, n = colCount - 1 unknowns a row:
+//
+//   plain and fused paths: 10 [colCount] doubles (lower, upper, right-hand
+//                side, pivots, sweep, the three stencil arrays, the row's
+//                solution, the running sum)
+//   staged path: that plus a tile of b rows of L doubles, b = min(16,
+//                rowCount - 2), L = [n] if that is an odd number of lines,
+//                [n] + 8 else
+//   kernel routines: the staged path where rowCount is a multiple of 512
+//                and colCount at least 129, the fused path elsewhere.
 #include "absorption/absorption_paths.h"
 #include "absorption/lane_columns.h"
 #include "core/kernels.h"
+#include "diffraction/diffraction_paths.h"
 #include "tests/support/allocation_counter.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +189,64 @@ TEST(AbsorptionWorkMemory, LanesPathsStayWithinThePlainPathsPlusTheBound) {
             EXPECT_LE(countedBytes(path, AbsorptionScheme::implicit, shape, false),
                       plainBytes(shape.rowCount) + 8 * fixed + sweepBound + windowTops)
                 << describe(shape);
+        }
+}
+
+std::size_t expectedDiffractionBytes(DiffractionPath path, std::int32_t rowCount, std::int32_t colCount) {
+    const std::size_t plain = 10 * lines(static_cast<std::size_t>(colCount));
+    if (path != DiffractionPath::staged) return 8 * plain;
+    const std::size_t rows = std::min<std::size_t>(16, static_cast<std::size_t>(rowCount) - 2);
+    const std::size_t row = lines(static_cast<std::size_t>(colCount) - 1);
+    const std::size_t tileRow = row / 8 % 2 == 1 ? row : row + 8;
+    return 8 * (plain + rows * tileRow);
+}
+
+std::size_t countedDiffractionBytes(DiffractionPath path, DiffractionScheme scheme, const Shape& shape, bool routine) {
+    std::vector<double> field(static_cast<std::size_t>(shape.rowCount) * static_cast<std::size_t>(shape.colCount),
+                              0.5);
+    const double position = 0.5, step = 1.0, coefficient = 6.25, spacing = 1.0;
+    allocations().reset();
+    if (routine)
+        (scheme == DiffractionScheme::implicit ? diffractionImplicitStep : diffractionCrankNicolsonStep)(
+            &shape.rowCount, &shape.colCount, &position, &step, &coefficient, &spacing, field.data());
+    else
+        diffractionStepOn(path, scheme, &shape.rowCount, &shape.colCount, &position, &step, &coefficient, &spacing,
+                          field.data());
+    const std::size_t bytes = allocations().largestRequest;
+    EXPECT_EQ(allocations().calls, 1u) << "one block per call";
+    EXPECT_EQ(allocations().releases, 1u);
+    allocations().reset();
+    return bytes;
+}
+
+// One row and a few, each side of the block of 16 rows; one column; tile
+// rows of an odd and an even number of lines (n = 8, 9, 16, 17, 255, 1023).
+// Each side of the shapes the kernel routines march staged (rowCount a
+// multiple of 512, colCount at least 129).
+const Shape diffractionShapes[] = {{3, 2},     {5, 2},     {17, 9},     {18, 10},   {19, 17},   {34, 18},
+                                   {40, 256},  {4096, 256}, {37, 1024}, {516, 64},  {512, 64},  {511, 129},
+                                   {513, 129}, {512, 129}, {512, 128},  {1024, 130}, {1028, 130}};
+
+TEST(DiffractionWorkMemory, EveryPathAsksForWhatTheFormulaSays) {
+    for (const DiffractionScheme scheme : {DiffractionScheme::implicit, DiffractionScheme::crankNicolson})
+        for (const Shape& shape : diffractionShapes)
+            for (const DiffractionPath path : {DiffractionPath::plain, DiffractionPath::fused, DiffractionPath::staged}) {
+                SCOPED_TRACE(::testing::Message() << "path " << static_cast<int>(path) << " rowCount "
+                                                  << shape.rowCount << " colCount " << shape.colCount);
+                EXPECT_EQ(countedDiffractionBytes(path, scheme, shape, false),
+                          expectedDiffractionBytes(path, shape.rowCount, shape.colCount));
+            }
+}
+
+TEST(DiffractionWorkMemory, KernelRoutinesAskForThatOfTheirPath) {
+    for (const DiffractionScheme scheme : {DiffractionScheme::implicit, DiffractionScheme::crankNicolson})
+        for (const Shape& shape : diffractionShapes) {
+            SCOPED_TRACE(::testing::Message() << "rowCount " << shape.rowCount << " colCount " << shape.colCount);
+            const DiffractionPath path = shape.rowCount % 512 == 0 && shape.colCount >= 129 ? DiffractionPath::staged
+                                                                                           : DiffractionPath::fused;
+            EXPECT_EQ(diffractionPathFor(shape.rowCount, shape.colCount), path);
+            EXPECT_EQ(countedDiffractionBytes(path, scheme, shape, true),
+                      expectedDiffractionBytes(path, shape.rowCount, shape.colCount));
         }
 }
 

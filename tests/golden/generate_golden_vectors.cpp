@@ -1,6 +1,6 @@
 // Writes the golden-vector file (tests/golden/golden_vectors.txt) to standard
 // output: small random cases for each of the four kernels, inputs and the
-// output bits of the plain path; with --shapes, the absorption cases of
+// output bits of the plain path; with --shapes, the shape cases of
 // tests/golden/golden_shapes.txt instead, with --digests the tall cases of
 // tests/golden/golden_digests.txt. Run only through scripts/regenerate-golden-vectors.sh,
 // on x86-64 with the plain kernels; the test suite never runs it.
@@ -136,19 +136,30 @@ void writeCase(const GoldenKernel& kernel, int index, Random& random) {
 // columns (4 and 2 lanes) and one more; a whole group of 16 and one more,
 // of 32 and one more, and a narrow group of 24;
 // unknowns a multiple of the block of 8 rows and not, and fewer than 8.
+// Then the diffraction shapes on each side of the staged path's choices:
+// rows marched (rowCount - 2) fewer than its block of 16, a block, one more,
+// two blocks and one more; one unknown a row and two; tile rows of one and
+// two cache lines and one unknown more (n = 8, 9, 16, 17); a wide field.
 // Each shape ordinary, with values of any magnitude, and with special values.
 void writeShapeCases() {
     std::printf(
-        "# Golden vectors of the absorption kernels on the shapes where the vector\n"
-        "# paths change how they work: inputs and output bits, generated on x86-64\n"
-        "# by the plain path with scripts/regenerate-golden-vectors.sh (see\n"
+        "# Golden vectors of the kernels on the shapes where the fast paths change\n"
+        "# how they work: inputs and output bits, generated on x86-64 by the plain\n"
+        "# path with scripts/regenerate-golden-vectors.sh (see\n"
         "# tests/golden/README.md). Do not edit by hand. Format as golden_vectors.txt.\n");
-    const std::int32_t shapes[][2] = {{10, 2},  {10, 3},  {11, 5},  {13, 6}, {18, 17}, {19, 18},
-                                      {12, 9},  {20, 4},  {9, 2},   {10, 33}, {11, 34}, {12, 25}};
+    const std::int32_t absorptionShapes[][2] = {{10, 2},  {10, 3},  {11, 5},  {13, 6}, {18, 17}, {19, 18},
+                                                {12, 9},  {20, 4},  {9, 2},   {10, 33}, {11, 34}, {12, 25}};
+    const std::int32_t diffractionShapes[][2] = {{7, 9},   {17, 2},  {18, 3},  {18, 10}, {19, 17},
+                                                 {34, 18}, {35, 9},  {20, 40}};
     Random random(20261222);
     for (const GoldenKernel& kernel : goldenKernels) {
         if (!kernel.absorption) continue;
-        for (const auto& shape : shapes)
+        for (const auto& shape : absorptionShapes)
+            for (const int kind : {0, 2, 3}) writeCaseOfShape(kernel, shape[0], shape[1], kind, false, random);
+    }
+    for (const GoldenKernel& kernel : goldenKernels) {
+        if (kernel.absorption) continue;
+        for (const auto& shape : diffractionShapes)
             for (const int kind : {0, 2, 3}) writeCaseOfShape(kernel, shape[0], shape[1], kind, false, random);
     }
     // The relaxation kernel's: unknowns on each side of its staging block of

@@ -5,6 +5,7 @@
 //
 // Inputs come from the fixed-seed stream of golden_bits.h, the same on any
 // machine.
+#include "nonlinear/nonlinear_paths.h"
 #include "nonlinear/nonlinear_step.h"
 #include "tests/golden/golden_bits.h"
 #include "tests/nonlinear_plain_path.h"
@@ -21,6 +22,16 @@ using beamstep::golden::printBits;
 using beamstep::golden::Random;
 
 constexpr int caseCount = 96;
+
+// After the drawn cases, columns taller than one tile of the vector paths
+// (nonlinear_paths.h): exactly one tile, one more row, a second tile shorter
+// than a vector and one longer, and three tiles; drawn like the others (the
+// draws for the shape still taken, so the stream stays aligned), each kind in turn.
+struct TallShape {
+    std::ptrdiff_t rowCount, colCount;
+};
+constexpr std::ptrdiff_t tile = beamstep::nonlinearTileRows;
+constexpr TallShape tallShapes[] = {{tile + 2, 2}, {tile + 3, 1}, {tile + 5, 2}, {tile + 9, 1}, {3 * tile + 1, 1}};
 
 // A finite double of moderate or tiny magnitude (subnormals included), kept
 // well inside the range the step accepts.
@@ -45,9 +56,13 @@ double specialValue(Random& random) {
 // plateaus), values of any magnitude, scattered special values; N of both
 // signs, sub-step counts from 1 to a few dozen; one case in sixteen with
 // nothing to do (fewer than 3 rows, or dsigma = 0).
-void writeCase(int index, Random& random) {
+void writeCase(int index, Random& random, const TallShape* tall = nullptr) {
     std::ptrdiff_t rowCount = 3 + random.below(38);
-    const std::ptrdiff_t colCount = 1 + random.below(5);
+    std::ptrdiff_t colCount = 1 + random.below(5);
+    if (tall != nullptr) {
+        rowCount = tall->rowCount;
+        colCount = tall->colCount;
+    }
     double dsigma = random.between(0.0, 1.0) * (1 + random.below(3));
     if (index % 16 == 5) {
         if (random.below(2)) rowCount = 1 + random.below(2);
@@ -99,5 +114,10 @@ int main() {
         "# double as the 16 hex digits of its bits.\n");
     Random random(20261222);
     for (int index = 0; index < caseCount; ++index) writeCase(index, random);
+    int index = caseCount;
+    for (const TallShape& shape : tallShapes) {
+        if (index % 16 == 5) ++index;  // not a case with nothing to do
+        writeCase(index++, random, &shape);
+    }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

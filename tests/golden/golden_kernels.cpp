@@ -84,6 +84,7 @@ std::vector<GoldenRoute> goldenRoutes(const GoldenKernel& kernel) {
     } else {
         routes.push_back({"plain", diffractionOn(DiffractionPath::plain, kernel)});
         routes.push_back({"fused", diffractionOn(DiffractionPath::fused, kernel)});
+        routes.push_back({"staged", diffractionOn(DiffractionPath::staged, kernel)});
     }
     return routes;
 }

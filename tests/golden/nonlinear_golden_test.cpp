@@ -1,8 +1,9 @@
 // The committed golden vectors of the nonlinear sub-step, generated on x86-64
 // by its plain path, must come out bit for bit on every platform and build,
-// through the kernel routine (its loops vectorised as this compiler and target
-// choose), through the plain path, and in place. No NaN can arise (the field is
+// through the kernel routine (on the fastest path this CPU runs), through the
+// plain path, in place, and on each vector path this CPU runs. No NaN can arise (the field is
 // finite and overflow is refused), so there is no allowance of any kind.
+#include "nonlinear/nonlinear_paths.h"
 #include "nonlinear/nonlinear_step.h"
 #include "tests/golden/golden_bits.h"
 #include "tests/golden/nonlinear_golden.h"
@@ -50,6 +51,16 @@ std::vector<double> plain(const NonlinearGoldenCase& c) {
     return q;
 }
 
+// Each vector path forced, out of place and in place.
+Route onPath(NonlinearPath path, bool inPlace) {
+    return [path, inPlace](const NonlinearGoldenCase& c) {
+        std::vector<double> q = inPlace ? c.field : std::vector<double>(c.field.size());
+        const NonlinearPlan plan = nonlinearStepPlan(c.rowCount, c.colCount, c.N, c.dtau, c.dsigma, c.field.data());
+        nonlinearStepApplyOn(path, c.rowCount, c.colCount, plan, inPlace ? q.data() : c.field.data(), q.data());
+        return q;
+    };
+}
+
 void expectGolden(const Route& route) {
     int mismatches = 0;
     for (const NonlinearGoldenCase& c : cases()) {
@@ -79,6 +90,15 @@ TEST(NonlinearGoldenVectors, FileHoldsAdvancedAndUnchangedCases) {
 TEST(NonlinearGoldenVectors, ReproduceBitForBitThroughTheRoutine) { expectGolden(routine); }
 TEST(NonlinearGoldenVectors, ReproduceBitForBitOnThePlainPath) { expectGolden(plain); }
 TEST(NonlinearGoldenVectors, ReproduceBitForBitInPlace) { expectGolden(inPlace); }
+
+TEST(NonlinearGoldenVectors, ReproduceBitForBitOnEveryVectorPath) {
+    for (const NonlinearPath path : {NonlinearPath::rows128, NonlinearPath::rows256}) {
+        if (!nonlinearPathAvailable(path)) continue;
+        SCOPED_TRACE(path == NonlinearPath::rows128 ? "rows128" : "rows256");
+        expectGolden(onPath(path, false));
+        expectGolden(onPath(path, true));
+    }
+}
 
 }  // namespace
 }  // namespace beamstep::golden

@@ -10,6 +10,19 @@ if isempty(source)
 end
 output = tempname();
 cleanup = onCleanup(@() rmdir(output, 's'));
+% Built as by a user whose CXXFLAGS ask for FMA, where the CPU has it: then
+% only the build script's -ffp-contract=off keeps the bits of the CMake
+% modules, and a script that lost it fails below. (AArch64 has FMA in its
+% baseline and contracts without being asked.)
+cpuInfo = '';
+if exist('/proc/cpuinfo', 'file')
+    cpuInfo = fileread('/proc/cpuinfo');
+end
+if ~isempty(regexp(cpuInfo, '^flags\s*:.*\sfma(\s|$)', 'once', 'lineanchors'))
+    previousFlags = getenv('CXXFLAGS');
+    restoreFlags = onCleanup(@() setenv('CXXFLAGS', previousFlags)); %#ok<NASGU>
+    setenv('CXXFLAGS', [strtrim(mkoctfile('-p', 'CXXFLAGS')) ' -mfma']);
+end
 % Run from its own folder, which is not on the path: its help files must
 % not shadow the modules afterwards.
 previous = cd(fullfile(source, 'matlab'));

@@ -52,12 +52,32 @@ fprintf('  every bad call raised its identifier\n');
 plane = beamstep_grid((-128:128).' * (pi/128), [0 1]);
 wave = repmat(sin(plane.tau), 1, 2);
 wave([1 end], :) = 0;
-steep = struct('K', 0, 'delta', 0.01, 'N', 1);
+steep = struct('K', 0, 'delta', 0.01, 'N', 0.5);
 narrow = beamstep_grid(grid.tau, (0:10) * 0.2);
+% A piston of radius 1 focused at sigma = 1 with gain G = 5 (tau = omega t):
+% its focusing phase turns by 2 G dr per cell at the edge, 0.4 rad at
+% dr = 0.04 and 0.1 at 0.01; G ds/d is 0.1 with 50 steps to sigma = 1 and
+% 0.025 with 200 (the focal gain's error: 8.6 % and 0.7 % at 0.4 and 0.1
+% rad, 15 % and 0.7 % at 0.1 and 0.025, docs/grid_guide_tables.md).
+G = 5;
+lens = struct('K', 1/(4*G), 'delta', 0, 'N', 0);
+pistons = cell(1, 2);
+for k = 1:2
+  pistonDr = 0.04/(3*k - 2);
+  pistonGrid = beamstep_grid((0:13*40).' * (2*pi/40), (0:round(4/pistonDr)) * pistonDr);
+  [~, pistonGrid] = beamstep_burst(pistonGrid.tau, pistonGrid, 8, 2, 4*pi);
+  pistons{k} = {beamstep_piston(pistonGrid, @(t) beamstep_burst(t, pistonGrid, 8, 2, 4*pi), 1, 'focus', 1, 'K', lens.K), ...
+                lens, pistonGrid};
+end
+[coarse, fine] = pistons{:};
 warnCases = {
-  'crankNicolsonSteep', {wave, steep, plane, 'distance', 3, 'steps', 10}
+  'crankNicolsonSteep', {wave, steep, plane, 'distance', 3, 'steps', 20}
+  'sigmaStepShock',     {wave, steep, plane, 'distance', 3, 'steps', 10, 'scheme', 'implicit'}
   'outerRadius',        {beamstep_gaussian(narrow, @(tau) beamstep_burst(tau, 1, 4, 1, 2), 1), medium, narrow}
   'samplesPerPeriod',   {source, medium, grid, 'period', 1, 'harmonics', 3}
+  'focusingPhase',      [coarse, {'distance', 1, 'steps', 200}]
+  'sigmaStepFocus',     [fine, {'distance', 1, 'steps', 50}]
+  'analysisWindow',     [fine, {'distance', 1, 'steps', 200, 'harmonics', 1, 'analysis', [2 11]*2*pi}]
 };
 state = warning('off', 'backtrace');
 cleanup = onCleanup(@() warning(state));
@@ -72,11 +92,42 @@ for c = 1:size(warnCases, 1)
 end
 lastwarn('');
 good = beamstep_march(source, medium, grid, 'period', 1, 'harmonics', 2, 'steps', 20, quiet{:});
-implicitSteep = beamstep_march(wave, steep, plane, 'distance', 3, 'steps', 10, 'scheme', 'implicit', quiet{:});
-if ~isempty(good.warnings) || ~isempty(implicitSteep.warnings) || ~isempty(lastwarn())
-  error('beamstep:validation', 'a good march warned: %s %s', strjoin(good.warnings, ', '), strjoin(implicitSteep.warnings, ', '));
+implicitSteep = beamstep_march(wave, steep, plane, 'distance', 3, 'steps', 20, 'scheme', 'implicit', quiet{:});
+focused = beamstep_march(fine{:}, 'distance', 1, 'steps', 200, 'harmonics', 1, quiet{:});
+if ~isempty(good.warnings) || ~isempty(implicitSteep.warnings) || ~isempty(focused.warnings) || ~isempty(lastwarn())
+  error('beamstep:validation', 'a good march warned: %s %s %s', strjoin(good.warnings, ', '), ...
+        strjoin(implicitSteep.warnings, ', '), strjoin(focused.warnings, ', '));
 end
-fprintf('  each warning rule fired on its case (and the implicit scheme on the steep case did not warn)\n');
+% The default harmonic window is the burst's steady part, as recorded: the
+% fundamental at the source is the burst's amplitude, 1; over the whole
+% window it would be about 7/13 of it.
+steadyWindow = beamstep_march(fine{:}, 'distance', 0.1, 'steps', 20, 'harmonics', 1, quiet{:});
+expect_near('fundamental at the source over the default (steady) window', abs(steadyWindow.harmonics(1, 1)), 1, 1e-6);
+fprintf(['  each warning rule fired on its case and none on a converged march (the implicit scheme on the ' ...
+         'steep case, the focused piston at dr = 0.01 with 200 steps)\n']);
+
+% notQuiet says which end, how loud, and the fix that fits the case.
+loudGrid = fine{3};
+continuous = beamstep_piston(loudGrid, @(t) cos(t), 1);
+early = beamstep_piston(loudGrid, @(t) beamstep_burst(t, loudGrid, 8, 2, 0.5), 1, 'focus', 1, 'K', lens.K);
+late = beamstep_piston(loudGrid, @(t) beamstep_burst(t, loudGrid, 8, 2, 11*2*pi), 1);
+quietCases = {
+  continuous, {'first and the last row', 'continuous wave', 'beamstep_burst'}
+  early,      {'first row', 'focused source', 'Delay the start by at least'}
+  late,       {'last row', 'widen the window'}
+};
+for c = 1:size(quietCases, 1)
+  try
+    beamstep_march(quietCases{c, 1}, lens, loudGrid, 'steps', 1, quiet{:});
+    error('beamstep:validation', 'notQuiet case %d: no error', c);
+  catch err
+    if ~strcmp(err.identifier, 'beamstep:march:notQuiet') || ...
+       ~all(cellfun(@(text) ~isempty(strfind(err.message, text)), quietCases{c, 2}))
+      error('beamstep:validation', 'notQuiet case %d: %s: %s', c, err.identifier, err.message);
+    end
+  end
+end
+fprintf('  notQuiet named the end and the fix for a continuous wave, an early focused edge and a late burst\n');
 
 % The source keeps its bits, shared or not; converted kinds give the plain bits.
 shared = source;

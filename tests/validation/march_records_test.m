@@ -14,6 +14,8 @@ linear = struct('K', 1, 'delta', 0.01, 'N', 0);
 quiet = {'progress', false};
 state = warning('off', 'beamstep:march:outerRadius');   % a 10-column grid is narrow on purpose
 cleanup = onCleanup(@() warning(state));
+shock = warning('off', 'beamstep:march:sigmaStepShock');   % and its few steps coarse: the records are the point
+shockCleanup = onCleanup(@() warning(shock));
 steps = 4;                                                % step 1/4: exact sums, so a march
                                                           % to k/4 in k steps has the same bits
 % medium, waveformsAt, fieldsAt

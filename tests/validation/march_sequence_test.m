@@ -95,6 +95,9 @@ ds = 0.9/steps;
 frames = {'fixed', 'spreading'};
 schemes = {'crank-nicolson', @Orbetane, @Mullotane, -ds/2; 'implicit', @Orberok, @Mullrok, -ds};
 compared = 0;
+% Seven steps are too few for the shock (the march says so); the bits are the point here.
+shockWarning = warning('off', 'beamstep:march:sigmaStepShock');
+restoreShock = onCleanup(@() warning(shockWarning));
 for f = 1:numel(frames)
   for m = 1:size(schemes, 1)
     [scheme, diffract, absorb, fixedPosition] = schemes{m, :};
