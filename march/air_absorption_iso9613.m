@@ -3,12 +3,14 @@ function [alpha, air] = air_absorption_iso9613(frequency, temperature, humidity,
 %   alpha = AIR_ABSORPTION_ISO9613(frequency, temperature, humidity, pressure)
 %   [alpha, air] = AIR_ABSORPTION_ISO9613(...)
 %   gives the pure-tone absorption coefficient of air in Np/m (multiply by
-%   20/log(10) for dB/m) at each frequency (Hz, an array of any shape), for
+%   20/log(10) for dB/m) at each frequency (Hz, a vector), for
 %   temperature in degrees Celsius, relative humidity in per cent and
 %   atmospheric pressure in Pa (101325 if omitted), by the formula of
 %   ISO 9613-1:1993, valid for about -20 to 50 degrees C, 10 to 100 %
 %   humidity, pressures below 200 kPa and 50 Hz to 10 MHz (within 10 %
-%   below 1 MHz).
+%   below 1 MHz). Inputs outside -100 to 100 degrees C, 0 to 100 %, 1 Pa
+%   to 10 MPa or 0 to 1 GHz are refused (beamstep:air_absorption_iso9613:
+%   badFrequency, badTemperature, badHumidity, badPressure).
 %
 %   air describes the same air as a march medium sees it: the classical
 %   (thermoviscous) part and two relaxation processes, oxygen and nitrogen,
@@ -35,10 +37,10 @@ end
 if nargin < 4
   pressure = 101325;
 end
-check_real('frequency', frequency, 0, Inf);
-check_real('temperature', temperature, -273.15, Inf, true);
-check_real('humidity', humidity, 0, 100, true);
-check_real('pressure', pressure, 0, Inf, true);
+frequency = beamstep_options(mfilename, 'frequency', frequency, 'vector in [0, 1e9]');
+temperature = beamstep_options(mfilename, 'temperature', temperature, 'scalar in [-100, 100]');
+humidity = beamstep_options(mfilename, 'humidity', humidity, 'scalar in [0, 100]');
+pressure = beamstep_options(mfilename, 'pressure', pressure, 'scalar in [1, 1e7]');
 
 referencePressure = 101325;
 T = temperature + 273.15;
@@ -59,26 +61,5 @@ if nargout > 1
   c0 = 343.2*sqrt(T/T0);
   air = struct('soundSpeed', c0, 'classical', classical, 'relaxationFrequency', fr, ...
                'relaxationTime', 1./(2*pi*fr), 'strength', B, 'soundSpeedIncrement', B*c0^2/(2*pi));
-end
-end
-
-function check_real(name, value, low, high, scalar)
-% A real, finite (frequency: finite, non-negative) numeric value in [low, high].
-if nargin < 5
-  scalar = false;
-end
-ok = isnumeric(value) && isreal(value) && ~isempty(value) && all(isfinite(value(:))) && ...
-     all(value(:) >= low) && all(value(:) <= high) && (~scalar || isscalar(value));
-if ~ok
-  error(['beamstep:air_absorption_iso9613:bad' upper(name(1)) name(2:end)], ...
-        '%s must be a real, finite %s between %g and %g', name, ifelse_text(scalar), low, high);
-end
-end
-
-function text = ifelse_text(scalar)
-if scalar
-  text = 'scalar';
-else
-  text = 'array';
 end
 end

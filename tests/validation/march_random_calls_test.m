@@ -188,7 +188,7 @@ function makers = call_makers()
 makers = {@march_call, @march_call, @march_call, @march_call, @grid_call, @gaussian_call, @piston_call, ...
           @source_call, @burst_call, @pulse_call, @harmonics_call, @sample_call, @splitting_call, ...
           @substeps_call, @spreading_call, @sweep_call, @options_call, @coefficients_call, ...
-          @fubini_call, @burgers_call, @beam_solution_call, @quasilinear_call};
+          @fubini_call, @burgers_call, @beam_solution_call, @quasilinear_call, @air_call};
 end
 
 function v = pick(varargin)
@@ -245,6 +245,11 @@ medium = maybe(struct('K', pick(0, 0.5, pi), 'delta', pick(0, 0.01, 0.2), 'N', p
                     [struct('K', 1, 'delta', 0, 'N', 0) struct('K', 1, 'delta', 0, 'N', 0)], ...
                     struct('radius', 0.01, 'frequency', 1e6, 'soundSpeed', 1500, 'density', 1000, ...
                            'beta', 3.5, 'pressure', 1e5, 'absorption', 0.025)));
+if isstruct(medium) && isscalar(medium) && isfield(medium, 'K') && rand() < 0.3
+  % Relaxation processes, of matching lengths or not.
+  medium.theta = maybe(pick(0.5, [0.2 3]), pick(-1, NaN, [1 2 3]));
+  medium.C = maybe(pick(0.05, [0.01 0.02]), pick(-0.1, 1e308));
+end
 emptied = g;
 emptied.r = [];
 grid = maybe(g, pick(emptied, [g g], struct('tau', g.tau), 3));
@@ -411,6 +416,17 @@ end
 args = mangle({maybe(s, pick([s s], struct())), maybe(pick('fixed', 'spreading'), 'moving')});
 fun = @physical_coefficients;
 nout = 1;
+end
+
+function [fun, args, nout] = air_call()
+args = {maybe(pick(1e3, [1e3 4e4], zeros(1, 0)), pick(-5, 2e9)), maybe(pick(20, -10), pick(300, NaN)), ...
+        maybe(pick(50, 0, 100), pick(101, -1))};
+if rand() < 0.5
+  args{end + 1} = maybe(pick(101325, 5e4), pick(0, 1e12));
+end
+args = mangle(args);
+fun = @air_absorption_iso9613;
+nout = pick(1, 2);
 end
 
 function [fun, args, nout] = fubini_call()
