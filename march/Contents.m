@@ -1,6 +1,10 @@
 % beamstep march - the caller's side: sources, the march, exact solutions
 % Version 0.1.0 22-Dec-2026
 %
+% From a transducer in SI units
+%   beamstep_problem            - A march set up from a transducer and a medium in SI units.
+%   beamstep_si                 - The records of a march set up by BEAMSTEP_PROBLEM, in mm, MPa, us and W/cm^2.
+%
 % The march
 %   beamstep_march              - March a pulsed axisymmetric beam with diffraction, absorption and nonlinearity.
 %   beamstep_splitting          - The sub-steps of one march step, as a table.

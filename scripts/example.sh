@@ -31,4 +31,8 @@ log "running examples/focused_beam.m and examples/plane_wave_burgers.m (march/)"
 octave-cli --quiet --no-window-system --norc --no-history --eval \
   "addpath('$build/octave', '$BEAMSTEP_ROOT/march', '$BEAMSTEP_ROOT/examples'); focused_beam('figure', '$focused'); plane_wave_burgers('figure', '$burgers');"
 
+log "running examples/focused_transducer.m (a transducer in SI units, through beamstep_problem)"
+octave-cli --quiet --no-window-system --norc --no-history --eval \
+  "addpath('$build/octave', '$BEAMSTEP_ROOT/march', '$BEAMSTEP_ROOT/examples'); focused_transducer;"
+
 log "figures: $figure $focused $burgers"

@@ -1,0 +1,205 @@
+function problem = beamstep_problem(varargin)
+%BEAMSTEP_PROBLEM  A march set up from a transducer and a medium in SI units.
+%   problem = BEAMSTEP_PROBLEM(name, value, ...) takes a circular piston
+%   transducer and a fluid in SI units, chooses the scales, the grid and
+%   the march's options by the rules of docs/grid_guide.md and the
+%   warnings of BEAMSTEP_MARCH, and returns what the march needs:
+%       result = beamstep_march(problem.source, problem.medium, problem.grid, problem.options{:});
+%       si = beamstep_si(problem, result);    % the results in mm, MPa, us, W/cm^2
+%
+%   Transducer (SI units; each value's size is checked against the unit):
+%     'frequency'    f in Hz (required; 1e3 ... 1e9)
+%     'radius'       a in m (required; 1e-4 ... 1)
+%     'focalLength'  d in m (Inf: unfocused; default Inf)
+%     'pressure'     source pressure amplitude p0 in Pa (1 ... 1e9), or
+%     'velocity'     normal velocity amplitude u0 in m/s (p0 = rho0 c0 u0)
+%     'cycles'       cycles of the tone burst (8)
+%     'rampCycles'   cycles of its rise and fall (2)
+%   Medium: 'medium', 'water' (20 C: c0 = 1482 m/s, rho0 = 998 kg/m^3,
+%   beta = 3.5, alpha = 0.025 Np/m at 1 MHz, growing as f^2), or a struct
+%   with soundSpeed (m/s), density (kg/m^3), beta and absorption (Np/m at
+%   the frequency) as PHYSICAL_COEFFICIENTS takes them.
+%   March: 'distance' in m (1.5 d focused, 2 Rayleigh distances unfocused),
+%   'harmonics' to record (5).
+%
+%   The model's range (refused, beamstep:problem:<what>):
+%     badUnit     a value whose size says another unit was meant (a radius
+%                 of 15 is mm, a frequency of 1 is MHz, a pressure of 0.5
+%                 is MPa)
+%     lowKa       ka below 10: the parabolic equation needs a beam many
+%                 wavelengths wide
+%     shortBurst  too few cycles for a steady period on the axis (below)
+%     wideAngle   a focusing half-angle with a/d above 1/3 (18.4 deg): there
+%                 the paraxial focal gain k a^2/(2d) differs from the exact
+%                 k (d - sqrt(d^2 - a^2)) by more than 2.9 %
+%
+%   The choice (problem.choice records each value and its rule), in units
+%   of a (r), 1/omega (tau) and d or the Rayleigh distance (sigma): a
+%   period is 2*pi (tau = omega t); dr = min(0.02, 0.05/G), a focusing
+%   phase of 0.1 rad per cell at the edge; 40 samples a period, 8 per
+%   recorded harmonic if more; outer radius 3 a (focused) or 3 a times the
+%   beam's spread at the end (unfocused); steps: 25 G per focal distance,
+%   10 per local shock distance, at least 100; the burst starts after the
+%   edge's focusing delay plus a period, and the window holds it with two
+%   periods after; the harmonics are taken over its steady part shortened
+%   by the delay of the edge's wave on the axis over sigma >= 0.5,
+%   G (1/sigma - 1) (shortBurst: no whole period left).
+%
+%   Example (1 MHz, 15 mm, focused at 60 mm, water, 0.5 MPa):
+%       problem = beamstep_problem('frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, ...
+%                                  'pressure', 0.5e6, 'medium', 'water');
+%       problem.choice     % the grid chosen, and why
+%
+%   See also beamstep_si, beamstep_march, physical_coefficients, beamstep_piston.
+spec = {
+  'frequency',   [],      'scalar or empty'
+  'radius',      [],      'scalar or empty'
+  'focalLength', Inf,     'scalar in (0, Inf]'
+  'pressure',    [],      'scalar or empty'
+  'velocity',    [],      'scalar or empty'
+  'cycles',      8,       'scalar in [1, 1e6]'
+  'rampCycles',  2,       'scalar in (0, 1e6]'
+  'distance',    [],      'scalar in (0, Inf) or empty'
+  'harmonics',   5,       'whole number in [1, 100]'
+};
+% The medium is a name or a struct: taken out here, checked by medium_of.
+pairs = varargin;
+o.medium = 'water';
+names = pairs(1:2:end);
+isMedium = find(cellfun(@(n) ischar(n) && strcmpi(n, 'medium'), names));
+if ~isempty(isMedium) && 2*isMedium(end) <= numel(pairs)
+  o.medium = pairs{2*isMedium(end)};
+  pairs([2*isMedium - 1, 2*isMedium]) = [];
+end
+parsed = beamstep_options('beamstep_problem', spec, pairs);
+for f = fieldnames(parsed).'
+  o.(f{1}) = parsed.(f{1});
+end
+if isempty(o.frequency) || isempty(o.radius) || (isempty(o.pressure) == isempty(o.velocity))
+  error('beamstep:problem:missingInput', ['beamstep_problem: give ''frequency'' (Hz), ''radius'' (m) and one of ' ...
+        '''pressure'' (Pa) and ''velocity'' (m/s)']);
+end
+in_unit('frequency', o.frequency, [1e3 1e9], 'Hz', '1 means 1 Hz; for 1 MHz give 1e6');
+in_unit('radius', o.radius, [1e-4 1], 'm', '15 means 15 m; for 15 mm give 0.015');
+if isfinite(o.focalLength)
+  in_unit('focalLength', o.focalLength, [1e-4 10], 'm', '60 means 60 m; for 60 mm give 0.06');
+end
+fluid = medium_of(o.medium, o.frequency);
+if isempty(o.pressure)
+  in_unit('velocity', o.velocity, [1e-6 1e3], 'm/s', 'a velocity in mm/s or a pressure given as one');
+  p0 = fluid.density*fluid.soundSpeed*o.velocity;
+else
+  in_unit('pressure', o.pressure, [1 1e9], 'Pa', '0.5 means 0.5 Pa; for 0.5 MPa give 0.5e6');
+  p0 = o.pressure;
+end
+if o.rampCycles > o.cycles/2
+  error('beamstep:problem:badRampCycles', 'beamstep_problem: ''rampCycles'' must be at most cycles/2 = %g', o.cycles/2);
+end
+a = o.radius;
+d = o.focalLength;
+k = 2*pi*o.frequency/fluid.soundSpeed;
+if k*a < 10
+  error('beamstep:problem:lowKa', ['beamstep_problem: ka = %.3g is below 10: the parabolic equation the march ' ...
+        'solves needs a beam many wavelengths wide (ka >> 1)'], k*a);
+end
+focused = isfinite(d);
+if focused && a/d > 1/3
+  exact = k*(d - sqrt(max(d^2 - a^2, 0)));
+  error('beamstep:problem:wideAngle', ['beamstep_problem: a/d = %.3g (half-angle %.1f deg) is beyond the paraxial ' ...
+        'range a/d <= 1/3: the paraxial focal gain k a^2/(2d) = %.3g differs from the exact k (d - sqrt(d^2 - a^2)) ' ...
+        '= %.3g by %.1f %% (2.9 %% at the bound)'], a/d, atan(a/d)*180/pi, k*a^2/(2*d), exact, ...
+        100*abs(k*a^2/(2*d) - exact)/exact);
+end
+rayleigh = k*a^2/2;
+if focused
+  rangeScale = d;
+  distance = 1.5*d;
+else
+  rangeScale = rayleigh;
+  distance = 2*rayleigh;
+end
+if ~isempty(o.distance)
+  in_unit('distance', o.distance, [1e-4 1e3], 'm', 'a distance in mm');
+  distance = o.distance;
+end
+physical = struct('radius', a, 'frequency', o.frequency, 'soundSpeed', fluid.soundSpeed, ...
+                  'density', fluid.density, 'beta', fluid.beta, 'pressure', p0, ...
+                  'absorption', fluid.absorption, 'rangeScale', rangeScale);
+medium = physical_coefficients(physical, 'fixed');
+sigmaEnd = distance/rangeScale;
+G = 0;
+if focused
+  G = 1/(4*medium.K);   % omega a^2/(4 K d) with omega = a = d = 1
+end
+% The rules, each from the march's warning or the grid guide.
+dr = min(0.02, 0.05/max(G, 1));
+perPeriod = max(40, 8*o.harmonics);
+if focused
+  outer = 3;
+else
+  outer = 3*sqrt(1 + (4*medium.K*sigmaEnd)^2);   % the Gaussian-like spread z/z_R = 4 K sigma
+end
+shock = 1/(abs(medium.N)*max(G, 1));
+steps = ceil(max([25*G*sigmaEnd, 10*sigmaEnd/shock, 100]));
+delay = G;                                 % the edge's focusing delay a^2/(4 K d) in tau
+start = delay + 2*pi;
+window = start + 2*pi*(o.cycles + 2);
+dtau = 2*pi/perPeriod;
+grid = beamstep_grid((0:ceil(window/dtau)).' * dtau, (0:ceil(outer/dr)) * dr);
+[~, grid] = beamstep_burst(grid.tau, grid, o.cycles, o.rampCycles, start);
+% On the axis at sigma the edge's wave arrives G (1/sigma - 1) after the
+% centre's: over sigma >= 0.5 up to G later, and up to G/3 earlier at the
+% end (1.5): the harmonic window keeps clear of the edge's ramps.
+steady = grid.steady + [G*(1/0.5 - 1), -G*max(0, 1 - 1/sigmaEnd)];
+if steady(2) - steady(1) < 2*pi
+  error('beamstep:problem:shortBurst', ['beamstep_problem: %g cycles leave no whole period of steady drive on the ' ...
+        'axis once the edge''s delay (G = %.3g in tau) is allowed for: take at least %d cycles'], o.cycles, G, ...
+        ceil(2*o.rampCycles + 1 + (G + G*max(0, 1 - 1/sigmaEnd))/(2*pi)));
+end
+grid.steady = steady;
+burst = @(tau) beamstep_burst(tau, grid, o.cycles, o.rampCycles, start);
+if focused
+  source = beamstep_piston(grid, burst, 1, 'focus', 1, 'K', medium.K);
+else
+  source = beamstep_piston(grid, burst, 1);
+end
+source([1 end], :) = 0;
+problem.source = source;
+problem.medium = medium;
+problem.grid = grid;
+problem.options = {'distance', sigmaEnd, 'steps', steps, 'harmonics', o.harmonics};
+problem.physical = physical;
+problem.gain = G;
+problem.choice = struct('dr', dr, 'drRule', '0.05/G: focusing phase 0.1 rad per cell at the edge', ...
+                        'samplesPerPeriod', perPeriod, 'outerRadius', outer, 'steps', steps, ...
+                        'stepsRule', '25 G per focal distance, 10 per local shock distance, at least 100', ...
+                        'start', start, 'rows', double(grid.rows), 'cols', double(grid.cols), ...
+                        'cost', double(grid.rows)*double(grid.cols)*steps);
+end
+
+function in_unit(name, value, range, unit, hint)
+% A value whose size says another unit was meant is refused.
+if ~(value >= range(1) && value <= range(2))
+  error('beamstep:problem:badUnit', ['beamstep_problem: ''%s'' = %g %s is outside [%g, %g] %s: the inputs are ' ...
+        'in SI units (%s)'], name, value, unit, range(1), range(2), unit, hint);
+end
+end
+
+function fluid = medium_of(medium, frequency)
+% A preset by name, or a struct of the physical properties.
+if ischar(medium) && strcmpi(medium, 'water')
+  fluid = struct('soundSpeed', 1482, 'density', 998, 'beta', 3.5, 'absorption', 0.025*(frequency/1e6)^2);
+  return;
+end
+names = {'soundSpeed', 'density', 'beta', 'absorption'};
+if ~isstruct(medium) || ~isscalar(medium) || ~all(isfield(medium, names))
+  error('beamstep:problem:badMedium', ['beamstep_problem: ''medium'' must be ''water'' or a struct with ' ...
+        'soundSpeed (m/s), density (kg/m^3), beta and absorption (Np/m at the frequency)']);
+end
+fluid = medium;
+ranges = {[100 1e4], 'm/s', 'a sound speed in km/s'; [1 3e4], 'kg/m^3', 'a density in g/cm^3'; ...
+          [0 100], '', 'beta = 1 + B/2A'; [0 1e4], 'Np/m', 'an absorption in dB/cm is 11.5 Np/m per dB/cm'};
+for k = 1:numel(names)
+  in_unit(names{k}, medium.(names{k}), ranges{k, 1}, ranges{k, 2}, ranges{k, 3});
+end
+end

@@ -1,0 +1,58 @@
+function si = beamstep_si(problem, result)
+%BEAMSTEP_SI  The records of a march set up by BEAMSTEP_PROBLEM, in mm, MPa, us and W/cm^2.
+%   si = BEAMSTEP_SI(problem, result) reads back in SI-derived units the
+%   march result = beamstep_march(problem.source, problem.medium,
+%   problem.grid, problem.options{:}):
+%     z              1-by-(steps+1) range of each record, mm
+%     peakPositive, peakNegative   on-axis peak pressures, MPa
+%     harmonics      amplitudes of the recorded harmonics on axis, MPa
+%     intensity      the fundamental's on-axis intensity |p1|^2/(2 rho0 c0), W/cm^2
+%     tau            the grid's retarded times, us
+%     waveforms, waveformZ         on-axis waveforms (MPa) and their ranges (mm)
+%     focus          struct: the on-axis maxima and where they are:
+%                    fundamental, fundamentalZ, peakPositive, peakPositiveZ,
+%                    peakNegative (the most negative), peakNegativeZ,
+%                    intensity (of the fundamental at fundamentalZ)
+%
+%   Example (a short march of the transducer of BEAMSTEP_PROBLEM's example):
+%       problem = beamstep_problem('frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, ...
+%                                  'pressure', 0.5e6, 'distance', 0.006);
+%       result = beamstep_march(problem.source, problem.medium, problem.grid, problem.options{:});
+%       si = beamstep_si(problem, result);
+%       si.focus
+%
+%   See also beamstep_problem, beamstep_march.
+if nargin < 2
+  error('beamstep:si:missingInput', 'usage: si = beamstep_si(problem, result)');
+end
+if ~isstruct(problem) || ~all(isfield(problem, {'medium', 'grid', 'physical'}))
+  error('beamstep:si:badProblem', 'beamstep_si: ''problem'' must come from beamstep_problem');
+end
+if ~isstruct(result) || ~all(isfield(result, {'sigmas', 'peakPositive', 'peakNegative', 'harmonics'}))
+  error('beamstep:si:badResult', 'beamstep_si: ''result'' must come from beamstep_march');
+end
+c = problem.medium;
+p0 = c.pressureScale/1e6;                  % MPa per unit p
+zs = c.rangeScale*1e3;                     % mm per unit sigma
+impedance = problem.physical.density*problem.physical.soundSpeed;
+si.z = result.sigmas*zs;
+si.peakPositive = result.peakPositive*p0;
+si.peakNegative = result.peakNegative*p0;
+si.harmonics = abs(result.harmonics)*p0;
+si.intensity = [];
+if ~isempty(si.harmonics)
+  si.intensity = (si.harmonics(1, :)*1e6).^2/(2*impedance)/1e4;
+end
+si.tau = problem.grid.tau*c.timeScale*1e6;
+si.waveforms = result.waveforms*p0;
+si.waveformZ = result.waveformSigmas*zs;
+[positive, at] = max(si.peakPositive);
+[negative, atNegative] = min(si.peakNegative);
+si.focus = struct('fundamental', NaN, 'fundamentalZ', NaN, 'peakPositive', positive, 'peakPositiveZ', si.z(at), ...
+                  'peakNegative', negative, 'peakNegativeZ', si.z(atNegative), 'intensity', NaN);
+if ~isempty(si.harmonics)
+  [si.focus.fundamental, atFundamental] = max(si.harmonics(1, :));
+  si.focus.fundamentalZ = si.z(atFundamental);
+  si.focus.intensity = si.intensity(atFundamental);
+end
+end
