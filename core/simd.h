@@ -19,6 +19,31 @@
 #define BEAMSTEP_TARGET_AVX2 __attribute__((target("avx2")))
 #endif
 
+namespace beamstep::simd {
+
+// Which vector widths this build has and this CPU runs: the one run-time check
+// that every kernel subsystem's choice of path asks, on every call.
+// __builtin_cpu_supports reads a word that the compiler's runtime filled in
+// at load time (the operating system's consent to the AVX registers
+// included), so it costs a load and a test and keeps no state of ours.
+inline bool lanes128Available() {
+#if defined(BEAMSTEP_HAVE_LANES128)
+    return true;
+#else
+    return false;
+#endif
+}
+
+inline bool lanes256Available() {
+#if defined(BEAMSTEP_HAVE_LANES256)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+}  // namespace beamstep::simd
+
 #if defined(BEAMSTEP_HAVE_LANES128)
 
 #include <cstddef>

@@ -33,17 +33,9 @@ double largestAllowedDsigma(double speed, double dtau) {
     return dsigma;
 }
 
-bool cpuHasAvx2() {
-#if defined(BEAMSTEP_HAVE_LANES256)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
 FieldScan scanWholeField(const double* field, std::ptrdiff_t count) {
 #if defined(BEAMSTEP_HAVE_LANES256)
-    if (cpuHasAvx2()) return scanFieldRows256(field, count);
+    if (simd::lanes256Available()) return scanFieldRows256(field, count);
 #endif
 #if defined(BEAMSTEP_HAVE_LANES128)
     return scanFieldRows128(field, count);
@@ -153,20 +145,16 @@ bool nonlinearPathAvailable(NonlinearPath path) {
     case NonlinearPath::plain:
         return true;
     case NonlinearPath::rows128:
-#if defined(BEAMSTEP_HAVE_LANES128)
-        return true;
-#else
-        return false;
-#endif
+        return simd::lanes128Available();
     case NonlinearPath::rows256:
-        return cpuHasAvx2();
+        return simd::lanes256Available();
     }
     return false;
 }
 
 NonlinearPath fastestNonlinearPath() {
-    if (cpuHasAvx2()) return NonlinearPath::rows256;
-    if (nonlinearPathAvailable(NonlinearPath::rows128)) return NonlinearPath::rows128;
+    if (simd::lanes256Available()) return NonlinearPath::rows256;
+    if (simd::lanes128Available()) return NonlinearPath::rows128;
     return NonlinearPath::plain;
 }
 

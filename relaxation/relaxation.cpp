@@ -43,14 +43,6 @@ RelaxationCoefficients relaxationCoefficients(double strength, double relaxation
 
 namespace {
 
-bool cpuHasAvx2() {
-#if defined(BEAMSTEP_HAVE_LANES256)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
 std::ptrdiff_t groupWidthOf(RelaxationPath path) {
     return relaxationLaneVectors * (path == RelaxationPath::lanes256 ? 4 : 2);
 }
@@ -119,20 +111,16 @@ bool relaxationPathAvailable(RelaxationPath path) {
     case RelaxationPath::plain:
         return true;
     case RelaxationPath::lanes128:
-#if defined(BEAMSTEP_HAVE_LANES128)
-        return true;
-#else
-        return false;
-#endif
+        return simd::lanes128Available();
     case RelaxationPath::lanes256:
-        return cpuHasAvx2();
+        return simd::lanes256Available();
     }
     return false;
 }
 
 RelaxationPath fastestRelaxationPath() {
-    if (cpuHasAvx2()) return RelaxationPath::lanes256;
-    if (relaxationPathAvailable(RelaxationPath::lanes128)) return RelaxationPath::lanes128;
+    if (simd::lanes256Available()) return RelaxationPath::lanes256;
+    if (simd::lanes128Available()) return RelaxationPath::lanes128;
     return RelaxationPath::plain;
 }
 
