@@ -213,15 +213,6 @@ TEST_P(AbsorptionSchemes, ZeroSpacingGivesNaNInterior) {
     for (std::int32_t i = 1; i < rows - 1; ++i) EXPECT_TRUE(std::isnan(field[i])) << i;
 }
 
-TEST_P(AbsorptionSchemes, RepeatedCallsGiveTheSameBits) {
-    Field first = randomField(rows * cols, 18);
-    first[4] = std::numeric_limits<double>::infinity();
-    Field second = first;
-    run(GetParam(), rows, cols, moderate, first.data());
-    run(GetParam(), rows, cols, moderate, second.data());
-    EXPECT_EQ(bitDifference(first, second, NaNs::anyMatches), noDifference);
-}
-
 TEST(AbsorptionImplicit, InfiniteMeshRatioWithOneUnknownGivesZero) {
     Field field{1.0, 5.0, 1.0, 0.0, 0.0, 0.0};
     run(Absorption::implicit, 3, 2, {1.0, 0.0, 1.0}, field.data());

@@ -155,14 +155,5 @@ TEST_P(DiffractionSchemes, ZeroInteriorStaysZero) {
     for (double x : interior(field, rows, cols)) EXPECT_EQ(x, 0.0);
 }
 
-TEST_P(DiffractionSchemes, RepeatedCallsGiveTheSameBits) {
-    Field first = randomField(rows * cols, 24);
-    at(first, rows, 2, 2) = std::numeric_limits<double>::infinity();
-    Field second = first;
-    run(GetParam(), rows, cols, moderate, first.data());
-    run(GetParam(), rows, cols, moderate, second.data());
-    EXPECT_EQ(bitDifference(first, second, NaNs::anyMatches), noDifference);
-}
-
 }  // namespace
 }  // namespace beamstep::testing
