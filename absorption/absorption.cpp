@@ -251,10 +251,11 @@ static void absorptionRoutine(AbsorptionScheme scheme, const std::int32_t* rowCo
                        const double* factorA, const double* spacing, const double* factorB, double* field) {
     const std::int32_t rows = *rowCount;
     const std::int32_t cols = *colCount;
-    const double a = *factorA;
-    const double h = *spacing;
-    const double b = *factorB;
-    absorptionStepOn(absorptionPathFor(rows, cols), scheme, &rows, &cols, &a, &h, &b, field);
+    const double factorAValue = *factorA;
+    const double spacingValue = *spacing;
+    const double factorBValue = *factorB;
+    absorptionStepOn(absorptionPathFor(rows, cols), scheme, &rows, &cols, &factorAValue, &spacingValue, &factorBValue,
+                     field);
 }
 
 void absorptionImplicitStep(const std::int32_t* rowCount, const std::int32_t* colCount, const double* factorA,

@@ -221,18 +221,18 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE typename Lanes::Vector fetchSweep(cons
 // with the same bits. Row 0 leaves those of rows 1 and 2 (productsFromTop);
 // `aheadFits` says whether row k+2 is an unknown.
 template <class Lanes, int V, bool crankNicolson, bool inField, bool productsAhead, class Columns>
-BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void sweepRow(const LaneColumns& p, const Columns& columns, std::ptrdiff_t a,
-                                          std::ptrdiff_t quadRows, std::ptrdiff_t k, std::ptrdiff_t i,
-                                          const double* staged, typename Lanes::Vector* x,
-                                          typename Lanes::Vector side, typename Lanes::Vector centre,
-                                          bool aheadFits) {
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void sweepRow(const LaneColumns& system, const Columns& columns,
+                                                        std::ptrdiff_t a, std::ptrdiff_t quadRows, std::ptrdiff_t k,
+                                                        std::ptrdiff_t i, const double* staged,
+                                                        typename Lanes::Vector* x, typename Lanes::Vector side,
+                                                        typename Lanes::Vector centre, bool aheadFits) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
-    const typename Lanes::Vector lower = Lanes::broadcast(p.offDiagonal);
-    const typename Lanes::Vector pivot = Lanes::broadcast(p.pivot[k]);
+    const typename Lanes::Vector lower = Lanes::broadcast(system.offDiagonal);
+    const typename Lanes::Vector pivot = Lanes::broadcast(system.pivot[k]);
     if constexpr (productsAhead) {
         static_assert(crankNicolson && !inField, "the products wait in a sweep array");
-        double* const row = p.laneSweep + k * G;
+        double* const row = system.laneSweep + k * G;
         for (int s = 0; s < V; ++s) {
             const typename Lanes::Vector ahead = side * Lanes::load(staged + 2 * G + s * W);
             if (aheadFits) Lanes::store(row + 2 * G + s * W, ahead);
@@ -244,7 +244,7 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void sweepRow(const LaneColumns& p, co
     } else {
         for (int s = 0; s < V; ++s) {
             x[s] = (rightHandSide<Lanes, G, crankNicolson>(staged + s * W, side, centre) - lower * x[s]) / pivot;
-            keepSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, i, s, x[s]);
+            keepSweep<Lanes, V, inField>(columns, system.laneSweep, a, quadRows, i, s, x[s]);
         }
     }
 }
@@ -252,24 +252,26 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void sweepRow(const LaneColumns& p, co
 // Row 0's part of productsAhead: side*F(1) and side*F(2), for rows 1 and 2
 // where they are unknowns.
 template <class Lanes, int V>
-BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void productsFromTop(const LaneColumns& p, const double* staged,
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void productsFromTop(const LaneColumns& system, const double* staged,
                                                  typename Lanes::Vector side) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
-    for (std::ptrdiff_t k = 1; k <= 2 && k < p.n; ++k)
-        for (int s = 0; s < V; ++s) Lanes::store(p.laneSweep + k * G + s * W, side * Lanes::load(staged + k * G + s * W));
+    for (std::ptrdiff_t k = 1; k <= 2 && k < system.n; ++k)
+        for (int s = 0; s < V; ++s)
+            Lanes::store(system.laneSweep + k * G + s * W, side * Lanes::load(staged + k * G + s * W));
 }
 
 // One row of the back substitution over the group's V vectors: k <= n-2.
 template <class Lanes, int V, bool inField, class Columns>
-BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void substituteRow(const LaneColumns& p, const Columns& columns, std::ptrdiff_t a,
-                                               std::ptrdiff_t quadRows, std::ptrdiff_t k, std::ptrdiff_t i,
-                                               double* solved, typename Lanes::Vector* x) {
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void substituteRow(const LaneColumns& system, const Columns& columns,
+                                                             std::ptrdiff_t a, std::ptrdiff_t quadRows,
+                                                             std::ptrdiff_t k, std::ptrdiff_t i, double* solved,
+                                                             typename Lanes::Vector* x) {
     constexpr int W = Lanes::width;
-    const typename Lanes::Vector upper = Lanes::broadcast(p.offDiagonal);
-    const typename Lanes::Vector pivot = Lanes::broadcast(p.pivot[k]);
+    const typename Lanes::Vector upper = Lanes::broadcast(system.offDiagonal);
+    const typename Lanes::Vector pivot = Lanes::broadcast(system.pivot[k]);
     for (int s = 0; s < V; ++s) {
-        x[s] = fetchSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, i, s) - (x[s] * upper) / pivot;
+        x[s] = fetchSweep<Lanes, V, inField>(columns, system.laneSweep, a, quadRows, i, s) - (x[s] * upper) / pivot;
         Lanes::store(solved + s * W, x[s]);
     }
 }
@@ -291,7 +293,7 @@ template <class Lanes, int V, class Columns>
 BEAMSTEP_LANE_TARGET void substituteBlocksInField(const LaneColumns& given, const Columns& givenColumns,
                                                   std::ptrdiff_t firstBlock, std::ptrdiff_t top, std::ptrdiff_t bottom,
                                                   double* const buffers[2], typename Lanes::Vector* x) {
-    const LaneColumns p = given;  // out of reach of the stores, as in solveGroup
+    const LaneColumns system = given;  // out of reach of the stores, as in solveGroup
     const Columns columns = givenColumns;
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
@@ -301,7 +303,7 @@ BEAMSTEP_LANE_TARGET void substituteBlocksInField(const LaneColumns& given, cons
     int current = 0;
     std::ptrdiff_t pendingK0 = 0;
     std::ptrdiff_t pendingCount = 0;
-    bool lastRow = bottom == p.n;
+    bool lastRow = bottom == system.n;
     for (std::ptrdiff_t end = bottom; end > top;) {
         const std::ptrdiff_t k0 = blockStart(end, firstBlock);
         const std::ptrdiff_t count = end - k0;
@@ -314,7 +316,7 @@ BEAMSTEP_LANE_TARGET void substituteBlocksInField(const LaneColumns& given, cons
         std::ptrdiff_t i = count - 1;
         if (lastRow) {
             for (int s = 0; s < V; ++s) {
-                x[s] = fetchSweep<Lanes, V, true>(columns, p.laneSweep, a, quadRows, i, s);
+                x[s] = fetchSweep<Lanes, V, true>(columns, system.laneSweep, a, quadRows, i, s);
                 Lanes::store(here + i * G + s * W, x[s]);
             }
             --i;
@@ -323,7 +325,7 @@ BEAMSTEP_LANE_TARGET void substituteBlocksInField(const LaneColumns& given, cons
         if (interleave && count == B && i == count - 1) {
 #pragma GCC unroll 8
             for (int row = static_cast<int>(B) - 1; row >= 0; --row) {
-                substituteRow<Lanes, V, true>(p, columns, a, B, k0 + row, row, here + row * G, x);
+                substituteRow<Lanes, V, true>(system, columns, a, B, k0 + row, row, here + row * G, x);
                 const int done = static_cast<int>(B) - 1 - row;
                 for (int j = 0; j < piecesPerRow; ++j)
                     if (done * piecesPerRow + j < pieces)
@@ -333,7 +335,7 @@ BEAMSTEP_LANE_TARGET void substituteBlocksInField(const LaneColumns& given, cons
             i = -1;
         }
         for (; i >= 0; --i) {
-            substituteRow<Lanes, V, true>(p, columns, a, quadRows, k0 + i, i, here + i * G, x);
+            substituteRow<Lanes, V, true>(system, columns, a, quadRows, k0 + i, i, here + i * G, x);
             if (interleave)
                 for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
                     unstagePiece<Lanes, V, Columns>(pending, columns, pendingK0 + 1, piece);

@@ -61,7 +61,7 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE bool everyLane(Mask m) {
 // of those unknowns, laid out as a sweep kept in the field (keepSweep), for
 // the back pass proper.
 template <class Lanes, int V, class Columns>
-BEAMSTEP_LANE_TARGET void moveSweepToField(const LaneColumns& p, const Columns& columns, std::ptrdiff_t firstBlock,
+BEAMSTEP_LANE_TARGET void moveSweepToField(const LaneColumns& system, const Columns& columns, std::ptrdiff_t firstBlock,
                                            std::ptrdiff_t top, std::ptrdiff_t bottom, std::ptrdiff_t origin) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
@@ -69,7 +69,7 @@ BEAMSTEP_LANE_TARGET void moveSweepToField(const LaneColumns& p, const Columns& 
         const std::ptrdiff_t k0 = blockStart(end, firstBlock);
         const std::ptrdiff_t count = end - k0;
         const std::ptrdiff_t quadRows = count / W * W;
-        const double* const rows = p.laneSweep + (k0 - origin) * G;
+        const double* const rows = system.laneSweep + (k0 - origin) * G;
         for (std::ptrdiff_t i = 0; i < count; ++i)
             for (int s = 0; s < V; ++s)
                 keepSweep<Lanes, V, true>(columns, nullptr, k0 + 1, quadRows, i, s, Lanes::load(rows + i * G + s * W));
@@ -82,20 +82,20 @@ BEAMSTEP_LANE_TARGET void moveSweepToField(const LaneColumns& p, const Columns& 
 // laneSweep + (k - chunkTop) * G). Returns the top of the chunk's window:
 // unknowns [window, chunkEnd) have their sweep moved to the field, unknowns
 // [chunkTop, window) their solutions. Gives up (window = chunkTop) when the
-// runs have not met within p.aheadWindowLimit rows.
+// runs have not met within system.aheadWindowLimit rows.
 template <class Lanes, int V, class Columns>
 BEAMSTEP_LANE_TARGET std::ptrdiff_t substituteAhead(const LaneColumns& given, const Columns& givenColumns,
                                                     std::ptrdiff_t firstBlock, std::ptrdiff_t chunkTop,
                                                     std::ptrdiff_t chunkEnd) {
-    const LaneColumns p = given;  // out of reach of the stores, as in solveGroup
+    const LaneColumns system = given;  // out of reach of the stores, as in solveGroup
     const Columns columns = givenColumns;
     using Vector = typename Lanes::Vector;
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
     constexpr unsigned everyLaneMet = (1u << W) - 1;
-    const Vector upper = Lanes::broadcast(p.offDiagonal);
-    const Vector contraction = Lanes::broadcast(p.aheadContraction);
-    const Vector closeEnough = Lanes::broadcast(p.aheadCloseEnough);
+    const Vector upper = Lanes::broadcast(system.offDiagonal);
+    const Vector contraction = Lanes::broadcast(system.aheadContraction);
+    const Vector closeEnough = Lanes::broadcast(system.aheadCloseEnough);
     const Vector grow = Lanes::broadcast(1.0 + 0x1.0p-40);
     const Vector floor = Lanes::broadcast(0x1.0p-1000);
     const Vector zero = Lanes::broadcast(0.0);
@@ -117,13 +117,13 @@ BEAMSTEP_LANE_TARGET std::ptrdiff_t substituteAhead(const LaneColumns& given, co
         high[s] = zero;
     }
     enum { bounding, enclosing, solving } stage = bounding;
-    const std::ptrdiff_t lastWindowRow = chunkEnd - p.aheadWindowLimit;
+    const std::ptrdiff_t lastWindowRow = chunkEnd - system.aheadWindowLimit;
     std::ptrdiff_t window = chunkTop;
     for (std::ptrdiff_t end = chunkEnd; end > chunkTop && stage != solving;) {
         const std::ptrdiff_t k0 = blockStart(end, firstBlock);
-        const double* const rows = p.laneSweep + (k0 - chunkTop) * G;
+        const double* const rows = system.laneSweep + (k0 - chunkTop) * G;
         for (std::ptrdiff_t i = end - k0 - 1; i >= 0; --i) {
-            const Vector pivot = Lanes::broadcast(p.pivot[k0 + i]);
+            const Vector pivot = Lanes::broadcast(system.pivot[k0 + i]);
             if (stage == bounding) {
                 bool closedIn = true;
                 for (int s = 0; s < V; ++s) {
@@ -164,8 +164,9 @@ BEAMSTEP_LANE_TARGET std::ptrdiff_t substituteAhead(const LaneColumns& given, co
         if (stage == solving) window = end;
         if (end <= lastWindowRow) break;
     }
-    if (window > chunkTop) substituteFromArray<Lanes, V, Columns>(p, columns, firstBlock, chunkTop, window, chunkTop, low);
-    moveSweepToField<Lanes, V, Columns>(p, columns, firstBlock, window, chunkEnd, chunkTop);
+    if (window > chunkTop)
+        substituteFromArray<Lanes, V, Columns>(system, columns, firstBlock, chunkTop, window, chunkTop, low);
+    moveSweepToField<Lanes, V, Columns>(system, columns, firstBlock, window, chunkEnd, chunkTop);
     return window;
 }
 
@@ -176,10 +177,10 @@ BEAMSTEP_LANE_TARGET std::ptrdiff_t substituteAhead(const LaneColumns& given, co
 // a finite sweep s, s - (x*u)/p gives the same bits for any finite s, so 0
 // stands in for the sweeps the early solutions have overwritten.
 template <class Lanes, int V, class Columns>
-BEAMSTEP_LANE_TARGET void finishChunk(const LaneColumns& p, const Columns& columns, std::ptrdiff_t chunkTop,
+BEAMSTEP_LANE_TARGET void finishChunk(const LaneColumns& system, const Columns& columns, std::ptrdiff_t chunkTop,
                                       std::ptrdiff_t window, typename Lanes::Vector* x) {
     constexpr int W = Lanes::width;
-    const double upper = p.offDiagonal;
+    const double upper = system.offDiagonal;
     for (int lane = 0; lane < V * W; ++lane) {
         double* const column = columns[lane];
         double solution = x[lane / W][lane % W];
@@ -187,7 +188,7 @@ BEAMSTEP_LANE_TARGET void finishChunk(const LaneColumns& p, const Columns& colum
             solution = column[chunkTop + 1];
         } else {
             for (std::ptrdiff_t k = window - 1; k >= chunkTop; --k) {
-                solution = 0.0 - (solution * upper) / p.pivot[k];
+                solution = 0.0 - (solution * upper) / system.pivot[k];
                 column[k + 1] = solution;
             }
         }

@@ -64,7 +64,7 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void shiftWaiting(std::ptrdiff_t* wait
 // columns of a group in one cache set) they fall into V sets instead of all
 // into one.
 template <class Lanes, int V, class Columns>
-BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void substituteFromArray(const LaneColumns& p, const Columns& columns,
+BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void substituteFromArray(const LaneColumns& system, const Columns& columns,
                                                                    std::ptrdiff_t firstBlock, std::ptrdiff_t top,
                                                                    std::ptrdiff_t bottom, std::ptrdiff_t origin,
                                                                    typename Lanes::Vector* x) {
@@ -73,12 +73,12 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void substituteFromArray(const LaneCol
     constexpr std::ptrdiff_t B = laneBlockRows;
     constexpr int pieces = V * static_cast<int>(B) / W;  // per whole block
     constexpr int piecesPerRow = (pieces + static_cast<int>(B) - 1) / static_cast<int>(B);
-    double* const sweep = p.laneSweep;
+    double* const sweep = system.laneSweep;
     // waiting[s]: the first unknown of the whole block whose vector s is
     // moved out during the current block, or -1.
     std::ptrdiff_t waiting[V];
     for (int s = 0; s < V; ++s) waiting[s] = -1;
-    bool lastRow = bottom == p.n;
+    bool lastRow = bottom == system.n;
     for (std::ptrdiff_t end = bottom; end > top;) {
         const std::ptrdiff_t k0 = blockStart(end, firstBlock);
         const std::ptrdiff_t count = end - k0;
@@ -94,14 +94,14 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void substituteFromArray(const LaneCol
         if (count == B && i == count - 1) {
 #pragma GCC unroll 8
             for (int row = static_cast<int>(B) - 1; row >= 0; --row) {
-                substituteRow<Lanes, V, false>(p, columns, a, B, k0 + row, row, rows + row * G, x);
+                substituteRow<Lanes, V, false>(system, columns, a, B, k0 + row, row, rows + row * G, x);
                 const int done = static_cast<int>(B) - 1 - row;
                 for (int j = 0; j < piecesPerRow; ++j)
                     if (done * piecesPerRow + j < pieces)
                         moveWaitingPiece<Lanes, V, Columns>(waiting, sweep, origin, columns, done * piecesPerRow + j);
             }
         } else {
-            for (; i >= 0; --i) substituteRow<Lanes, V, false>(p, columns, a, count, k0 + i, i, rows + i * G, x);
+            for (; i >= 0; --i) substituteRow<Lanes, V, false>(system, columns, a, count, k0 + i, i, rows + i * G, x);
             for (int piece = 0; piece < pieces; ++piece)
                 moveWaitingPiece<Lanes, V, Columns>(waiting, sweep, origin, columns, piece);
         }
@@ -155,7 +155,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& given, const Columns& gi
     // Copies the stores into the field and the arrays cannot alias, so that
     // the matrix, the arrays' addresses and the columns' stride stay in
     // registers instead of being read again after every store.
-    const LaneColumns p = given;
+    const LaneColumns system = given;
     const Columns columns = givenColumns;
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
@@ -165,14 +165,14 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& given, const Columns& gi
     static_assert(B == 8, "a block is one cache line of each column");
     constexpr std::ptrdiff_t lead = crankNicolson ? 2 : 0;  // carried rows ahead of a block
     constexpr std::ptrdiff_t firstFieldRow = crankNicolson ? 2 : 1;
-    const std::ptrdiff_t n = p.n;
-    double* const buffers[2] = {p.staging, p.staging + (B + 2) * G};
-    const Vector side = Lanes::broadcast(p.side);
-    const Vector centre = Lanes::broadcast(p.centre);
+    const std::ptrdiff_t n = system.n;
+    double* const buffers[2] = {system.staging, system.staging + (B + 2) * G};
+    const Vector side = Lanes::broadcast(system.side);
+    const Vector centre = Lanes::broadcast(system.centre);
     Vector x[V] = {};
     static_assert(!(inField && chunked), "a chunked sweep is kept in the array");
     constexpr bool productsAhead = crankNicolson && !inField && !chunked;
-    const bool fromMemory = p.rowCount * (p.columnCount + 1) > lanePrefetchFrom;
+    const bool fromMemory = system.rowCount * (system.columnCount + 1) > lanePrefetchFrom;
     std::ptrdiff_t blocksDone = 0;
     std::ptrdiff_t chunkTop = 0;
     std::ptrdiff_t chunks = 0;
@@ -205,12 +205,12 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& given, const Columns& gi
         int piece = 0;
         std::ptrdiff_t i = 0;
         if (k0 == 0) {
-            const Vector pivot = Lanes::broadcast(p.pivot[0]);
+            const Vector pivot = Lanes::broadcast(system.pivot[0]);
             for (int s = 0; s < V; ++s) {
                 x[s] = rightHandSide<Lanes, G, crankNicolson>(here + s * W, side, centre) / pivot;
-                keepSweep<Lanes, V, inField>(columns, p.laneSweep, a, quadRows, 0, s, x[s]);
+                keepSweep<Lanes, V, inField>(columns, system.laneSweep, a, quadRows, 0, s, x[s]);
             }
-            if constexpr (productsAhead) productsFromTop<Lanes, V>(p, here, side);
+            if constexpr (productsAhead) productsFromTop<Lanes, V>(system, here, side);
             if (interleave)
                 for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
                     stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, piece);
@@ -220,8 +220,8 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& given, const Columns& gi
             // The common block, unrolled so that every piece's place is a constant.
 #pragma GCC unroll 8
             for (int row = 0; row < static_cast<int>(B); ++row) {
-                sweepRow<Lanes, V, crankNicolson, inField, productsAhead>(p, columns, a, B, k0 + row, row, here + row * G, x,
-                                                                         side, centre, true);
+                sweepRow<Lanes, V, crankNicolson, inField, productsAhead>(system, columns, a, B, k0 + row, row,
+                                                                          here + row * G, x, side, centre, true);
                 for (int j = 0; j < piecesPerRow; ++j)
                     if (row * piecesPerRow + j < pieces) {
                         stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, row * piecesPerRow + j);
@@ -232,8 +232,8 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& given, const Columns& gi
             i = count;
         }
         for (; i < count; ++i) {
-            sweepRow<Lanes, V, crankNicolson, inField, productsAhead>(p, columns, a, quadRows, k0 + i, i, here + i * G, x,
-                                                                     side, centre, k0 + i + 2 < n);
+            sweepRow<Lanes, V, crankNicolson, inField, productsAhead>(system, columns, a, quadRows, k0 + i, i,
+                                                                      here + i * G, x, side, centre, k0 + i + 2 < n);
             if (interleave)
                 for (int j = 0; j < piecesPerRow && piece < pieces; ++j, ++piece)
                     stagePiece<Lanes, V, Columns>(columns, nextFieldRow, nextRows, piece);
@@ -246,8 +246,9 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& given, const Columns& gi
         k0 = end;
         current ^= 1;
         if constexpr (chunked) {
-            if (++blocksDone % p.aheadChunkBlocks == 0 && end < n) {
-                p.aheadWindows[chunks++] = substituteAhead<Lanes, V, Columns>(p, columns, firstBlock, chunkTop, end);
+            if (++blocksDone % system.aheadChunkBlocks == 0 && end < n) {
+                system.aheadWindows[chunks++] =
+                    substituteAhead<Lanes, V, Columns>(system, columns, firstBlock, chunkTop, end);
                 chunkTop = end;
             }
         }
@@ -256,7 +257,7 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& given, const Columns& gi
     // With a sweep array the solutions wait in it instead (substituteFromArray),
     // for a chunked one those of the last chunk.
     if constexpr (!inField) {
-        substituteFromArray<Lanes, V, Columns>(p, columns, firstBlock, chunkTop, n, chunkTop, x);
+        substituteFromArray<Lanes, V, Columns>(system, columns, firstBlock, chunkTop, n, chunkTop, x);
         if constexpr (!chunked) return;
     }
     // Backward, chunk by chunk from the last: the back pass proper solves a
@@ -265,10 +266,10 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& given, const Columns& gi
     std::ptrdiff_t end = chunkTop;
     if constexpr (inField) end = n;
     for (std::ptrdiff_t c = chunks - (inField ? 0 : 1); c >= 0; --c) {
-        const std::ptrdiff_t top = c == 0 ? 0 : firstBlock + (c * p.aheadChunkBlocks - 1) * B;
-        const std::ptrdiff_t window = inField ? top : p.aheadWindows[c];
-        substituteBlocksInField<Lanes, V, Columns>(p, columns, firstBlock, window, end, buffers, x);
-        if (window > top) finishChunk<Lanes, V, Columns>(p, columns, top, window, x);
+        const std::ptrdiff_t top = c == 0 ? 0 : firstBlock + (c * system.aheadChunkBlocks - 1) * B;
+        const std::ptrdiff_t window = inField ? top : system.aheadWindows[c];
+        substituteBlocksInField<Lanes, V, Columns>(system, columns, firstBlock, window, end, buffers, x);
+        if (window > top) finishChunk<Lanes, V, Columns>(system, columns, top, window, x);
         end = top;
     }
 }
@@ -276,37 +277,39 @@ BEAMSTEP_LANE_TARGET void solveGroup(const LaneColumns& given, const Columns& gi
 // The last group, of fewer than G columns, as the narrowest group of whole
 // vectors that holds them; its unused lanes read and write `padding`.
 template <class Lanes, int V, bool crankNicolson, bool inField, bool chunked>
-BEAMSTEP_LANE_TARGET void solveNarrowGroup(const LaneColumns& p, const ListedColumns& columns, int vectors) {
+BEAMSTEP_LANE_TARGET void solveNarrowGroup(const LaneColumns& system, const ListedColumns& columns, int vectors) {
     if constexpr (V > 1) {
-        if (vectors < V) return solveNarrowGroup<Lanes, V - 1, crankNicolson, inField, chunked>(p, columns, vectors);
+        if (vectors < V)
+            return solveNarrowGroup<Lanes, V - 1, crankNicolson, inField, chunked>(system, columns, vectors);
     }
-    solveGroup<Lanes, V, crankNicolson, inField, chunked>(p, columns);
+    solveGroup<Lanes, V, crankNicolson, inField, chunked>(system, columns);
 }
 
 template <class Lanes, int V, bool crankNicolson, bool inField, bool chunked>
-BEAMSTEP_LANE_TARGET void solveColumnsKeptIn(const LaneColumns& p) {
+BEAMSTEP_LANE_TARGET void solveColumnsKeptIn(const LaneColumns& system) {
     constexpr int W = Lanes::width;
     constexpr int G = V * W;
     std::ptrdiff_t j0 = 0;
-    for (; j0 + G <= p.columnCount; j0 += G)
-        solveGroup<Lanes, V, crankNicolson, inField, chunked>(p, StridedColumns{p.field + j0 * p.rowCount, p.rowCount});
-    const std::ptrdiff_t left = p.columnCount - j0;
+    for (; j0 + G <= system.columnCount; j0 += G)
+        solveGroup<Lanes, V, crankNicolson, inField, chunked>(
+            system, StridedColumns{system.field + j0 * system.rowCount, system.rowCount});
+    const std::ptrdiff_t left = system.columnCount - j0;
     if (left == 0) return;
     double* columns[G];
-    for (int l = 0; l < G; ++l) columns[l] = l < left ? p.field + (j0 + l) * p.rowCount : p.padding;
-    solveNarrowGroup<Lanes, V, crankNicolson, inField, chunked>(p, ListedColumns{columns, static_cast<int>(left / W),
-                                                                         static_cast<int>(left)},
-                                                       static_cast<int>((left + W - 1) / W));
+    for (int l = 0; l < G; ++l) columns[l] = l < left ? system.field + (j0 + l) * system.rowCount : system.padding;
+    solveNarrowGroup<Lanes, V, crankNicolson, inField, chunked>(
+        system, ListedColumns{columns, static_cast<int>(left / W), static_cast<int>(left)},
+        static_cast<int>((left + W - 1) / W));
 }
 
 template <class Lanes, int V, bool crankNicolson>
-BEAMSTEP_LANE_TARGET void solveAllColumns(const LaneColumns& p) {
-    if (p.laneSweep == nullptr)
-        solveColumnsKeptIn<Lanes, V, crankNicolson, true, false>(p);
-    else if (p.aheadChunkBlocks > 0)
-        solveColumnsKeptIn<Lanes, V, crankNicolson, false, true>(p);
+BEAMSTEP_LANE_TARGET void solveAllColumns(const LaneColumns& system) {
+    if (system.laneSweep == nullptr)
+        solveColumnsKeptIn<Lanes, V, crankNicolson, true, false>(system);
+    else if (system.aheadChunkBlocks > 0)
+        solveColumnsKeptIn<Lanes, V, crankNicolson, false, true>(system);
     else
-        solveColumnsKeptIn<Lanes, V, crankNicolson, false, false>(p);
+        solveColumnsKeptIn<Lanes, V, crankNicolson, false, false>(system);
 }
 
 }  // namespace

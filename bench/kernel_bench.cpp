@@ -179,9 +179,9 @@ void registerKernelBenchmarks(const std::vector<Shape>& shapes, bool once) {
             // size (the kernels do so for tall fields only).
             registerStep(base + "infield/" + label, shape, absorptionUnknowns,
                          [scheme](std::int32_t r, std::int32_t c, double* f) {
-                             const double a = absorptionFactorA, h = absorptionSpacing, b = absorptionFactorB;
-                             absorptionStepOn(fastestAbsorptionPath(), scheme, SweepPlace::field, &r, &c, &a, &h, &b,
-                                              f);
+                             const double a = absorptionFactorA, spacing = absorptionSpacing, b = absorptionFactorB;
+                             absorptionStepOn(fastestAbsorptionPath(), scheme, SweepPlace::field, &r, &c, &a, &spacing,
+                                              &b, f);
                          },
                          false, once);
             if (absorptionPathAvailable(AbsorptionPath::lanes128) &&

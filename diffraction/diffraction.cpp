@@ -89,12 +89,12 @@ struct DiffractionWork {
     }
 };
 
-// A hint to fetch the line holding *p; no effect on any value.
-inline void prefetch(const double* p) {
+// A hint to fetch the line holding *address; no effect on any value.
+inline void prefetch(const double* address) {
 #if defined(__GNUC__)
-    __builtin_prefetch(p);
+    __builtin_prefetch(address);
 #else
-    (void)p;
+    (void)address;
 #endif
 }
 
@@ -202,15 +202,15 @@ void march(DiffractionPath path, DiffractionScheme scheme, const MarchArguments&
         path == DiffractionPath::staged ? std::min<std::ptrdiff_t>(diffractionStagedRows, rows) : 0;
     DiffractionWork work(a.colCount, tileRows);
     const bool crankNicolson = scheme == DiffractionScheme::crankNicolson;
-    double shift;   // implicit: g = 2/h; Crank-Nicolson: o = 2/h
-    double weight;  // of the row's old values: g, or w = 4/h
+    double shift;   // implicit: g = 2/meshRatio; Crank-Nicolson: o = 2/meshRatio
+    double weight;  // of the row's old values: g, or w = 4/meshRatio
     if (crankNicolson) {
-        const double h = diffractionCrankNicolsonMeshRatio(a.position, a.step, a.coefficient, a.spacing);
-        shift = 2.0 / h;
-        weight = 4.0 / h;
+        const double meshRatio = diffractionCrankNicolsonMeshRatio(a.position, a.step, a.coefficient, a.spacing);
+        shift = 2.0 / meshRatio;
+        weight = 4.0 / meshRatio;
     } else {
-        const double h = diffractionImplicitMeshRatio(a.position, a.step, a.coefficient, a.spacing);
-        shift = 2.0 / h;
+        const double meshRatio = diffractionImplicitMeshRatio(a.position, a.step, a.coefficient, a.spacing);
+        shift = 2.0 / meshRatio;
         weight = shift;
     }
     const TridiagonalFactor matrix = work.factorise(shift, crankNicolson ? 0.25 : 0.5);

@@ -21,6 +21,10 @@ function problem = beamstep_problem(varargin)
 %   the frequency) as PHYSICAL_COEFFICIENTS takes them.
 %   March: 'distance' in m (1.5 d focused, 2 Rayleigh distances unfocused),
 %   'harmonics' to record (5).
+%   'coarsen', [fTau fR fOuter fSteps] multiplies the chosen dtau and dr by
+%   fTau and fR, divides the outer radius by fOuter and the steps by fSteps
+%   (all 1: the choice itself), for convergence studies
+%   (scripts/front_end_accuracy.m).
 %
 %   The model's range (refused, beamstep:problem:<what>):
 %     badUnit     a value whose size says another unit was meant (a radius
@@ -44,6 +48,12 @@ function problem = beamstep_problem(varargin)
 %   periods after; the harmonics are taken over its steady part shortened
 %   by the delay of the edge's wave on the axis over sigma >= 0.5,
 %   G (1/sigma - 1) (shortBurst: no whole period left).
+%   What these rules give is measured, not yet chosen to an accuracy: for
+%   the example's transducer the largest error over z >= d/2 of the on-axis
+%   fundamental, p+ and p- is about 3 % at 0.5 MPa and, in p+ behind the
+%   shock, 16 % at 2 MPa, most of it from dtau (docs/front_end_accuracy.md,
+%   written by scripts/front_end_accuracy.m); refine with 'coarsen'
+%   factors below 1 where p+ matters.
 %
 %   Example (1 MHz, 15 mm, focused at 60 mm, water, 0.5 MPa):
 %       problem = beamstep_problem('frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, ...
@@ -61,6 +71,7 @@ spec = {
   'rampCycles',  2,       'scalar in (0, 1e6]'
   'distance',    [],      'scalar in (0, Inf) or empty'
   'harmonics',   5,       'whole number in [1, 100]'
+  'coarsen',     [1 1 1 1], 'vector'
 };
 % The medium is a name or a struct: taken out here, checked by medium_of.
 pairs = varargin;
@@ -132,15 +143,19 @@ if focused
   G = 1/(4*medium.K);   % omega a^2/(4 K d) with omega = a = d = 1
 end
 % The rules, each from the march's warning or the grid guide.
-dr = min(0.02, 0.05/max(G, 1));
-perPeriod = max(40, 8*o.harmonics);
+if ~(numel(o.coarsen) == 4 && all(o.coarsen > 0 & o.coarsen <= 100))
+  error('beamstep:problem:badCoarsen', 'beamstep_problem: ''coarsen'' must hold 4 factors in (0, 100]');
+end
+dr = min(0.02, 0.05/max(G, 1))*o.coarsen(2);
+perPeriod = max(40, 8*o.harmonics)/o.coarsen(1);
 if focused
   outer = 3;
 else
   outer = 3*sqrt(1 + (4*medium.K*sigmaEnd)^2);   % the Gaussian-like spread z/z_R = 4 K sigma
 end
 shock = 1/(abs(medium.N)*max(G, 1));
-steps = ceil(max([25*G*sigmaEnd, 10*sigmaEnd/shock, 100]));
+outer = outer/o.coarsen(3);
+steps = ceil(max([25*G*sigmaEnd, 10*sigmaEnd/shock, 100])/o.coarsen(4));
 delay = G;                                 % the edge's focusing delay a^2/(4 K d) in tau
 start = delay + 2*pi;
 window = start + 2*pi*(o.cycles + 2);

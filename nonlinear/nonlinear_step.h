@@ -47,7 +47,7 @@ struct NonlinearPlan {
     double fieldMax = 0.0;             // max |p| over the whole field
     double substeps = 0.0;             // M; when tooManySubsteps, the count dsigma would need (may be Inf)
     double substepRatio = 0.0;         // lambda = (dsigma/M)/dtau
-    double fluxFactor = 0.0;           // h = -0.5*N: f(u) = (h*u)*u
+    double fluxFactor = 0.0;           // -0.5*N: f(u) = (fluxFactor*u)*u
     bool concave = false;              // N > 0: f concave, Godunov flux takes the minimum
     double largestDsigma = 0.0;        // when tooManySubsteps: the largest dsigma whose count is within the limit
     std::ptrdiff_t firstNonFinite = -1;  // when fieldNotFinite: index of the first NaN or Inf

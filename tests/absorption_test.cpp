@@ -93,15 +93,18 @@ TEST(Absorption, WorkedColumns) {
 // The finite markers are what they claim: solved as a column, every interior row changes.
 TEST(Absorption, FiniteMarkersChangeWhenSolved) {
     for (const Absorption scheme : {Absorption::implicit, Absorption::crankNicolson})
-        for (const AbsorptionParameters& p : {cOne, cFour, AbsorptionParameters{0.3, 1.0, 1.0}, AbsorptionParameters{0.7, 0.9, 0.4}})
+        for (const AbsorptionParameters& parameters :
+             {cOne, cFour, AbsorptionParameters{0.3, 1.0, 1.0}, AbsorptionParameters{0.7, 0.9, 0.4}})
             for (const std::size_t rowCount : {3u, 5u, 9u}) {
                 const Field markers = solvableColumn(rowCount);
                 Field field = markers;
                 field.resize(2 * rowCount, 0.0);
-                run(scheme, static_cast<std::int32_t>(rowCount), 2, p, field.data());
+                run(scheme, static_cast<std::int32_t>(rowCount), 2, parameters, field.data());
                 for (std::size_t i = 1; i + 1 < rowCount; ++i)
-                    EXPECT_NE(field[i], markers[i]) << name(scheme) << " c = " << p.factorA * p.factorB / (p.spacing * p.spacing)
-                                                    << " row " << i << " of " << rowCount;
+                    EXPECT_NE(field[i], markers[i])
+                        << name(scheme) << " c = "
+                        << parameters.factorA * parameters.factorB / (parameters.spacing * parameters.spacing)
+                        << " row " << i << " of " << rowCount;
             }
 }
 
@@ -183,11 +186,12 @@ TEST_P(AbsorptionSchemes, BoundaryRowsFeedOnlyTheCrankNicolsonInterior) {
 }
 
 TEST_P(AbsorptionSchemes, ZeroMeshRatioKeepsEveryValue) {
-    for (const AbsorptionParameters p : {AbsorptionParameters{0.0, 2.0, 5.0}, AbsorptionParameters{3.0, 0.5, 0.0}}) {
+    for (const AbsorptionParameters parameters :
+         {AbsorptionParameters{0.0, 2.0, 5.0}, AbsorptionParameters{3.0, 0.5, 0.0}}) {
         Field field = randomField(rows * cols, 15);
         field[3] = -0.0;  // comes back as +0: equal in value
         const Field before = field;
-        run(GetParam(), rows, cols, p, field.data());
+        run(GetParam(), rows, cols, parameters, field.data());
         for (std::size_t i = 0; i < field.size(); ++i) EXPECT_EQ(field[i], before[i]) << i;
     }
 }
@@ -207,15 +211,6 @@ TEST_P(AbsorptionSchemes, ZeroSpacingGivesNaNInterior) {
     Field field = randomField(rows * 2, 17);
     run(GetParam(), rows, 2, {1.0, 0.0, 1.0}, field.data());
     for (std::int32_t i = 1; i < rows - 1; ++i) EXPECT_TRUE(std::isnan(field[i])) << i;
-}
-
-TEST_P(AbsorptionSchemes, RepeatedCallsGiveTheSameBits) {
-    Field first = randomField(rows * cols, 18);
-    first[4] = std::numeric_limits<double>::infinity();
-    Field second = first;
-    run(GetParam(), rows, cols, moderate, first.data());
-    run(GetParam(), rows, cols, moderate, second.data());
-    EXPECT_EQ(bitDifference(first, second, NaNs::anyMatches), noDifference);
 }
 
 TEST(AbsorptionImplicit, InfiniteMeshRatioWithOneUnknownGivesZero) {

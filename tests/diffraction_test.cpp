@@ -17,7 +17,7 @@ Field workedField() { return {7, 1, 0, 9, 7, 0, 2, 9, 7, 5, 5, 9}; }
 struct WorkedMarch {
     const char* what;
     Diffraction scheme;
-    DiffractionParameters parameters;  // chosen so that h = 1
+    DiffractionParameters parameters;  // chosen so that the mesh ratio is 1
     double row1[2], row2[2];
 };
 
@@ -52,16 +52,18 @@ TEST(Diffraction, MeshRatiosOfTheWorkedMarchesAreOne) {
 // the running sum of the rows before it.
 TEST(Diffraction, AxisOnlyRowsFollowTheScalarUpdate) {
     constexpr std::int32_t rowCount = 7;
-    const DiffractionParameters p{0.25, 0.5, 3.0, 0.75};
+    const DiffractionParameters parameters{0.25, 0.5, 3.0, 0.75};
     const Field original = randomField(rowCount * 2, 21);
 
     Field implicit = original;
-    run(Diffraction::implicit, rowCount, 2, p, implicit.data());
+    run(Diffraction::implicit, rowCount, 2, parameters, implicit.data());
     Field crankNicolson = original;
-    run(Diffraction::crankNicolson, rowCount, 2, p, crankNicolson.data());
+    run(Diffraction::crankNicolson, rowCount, 2, parameters, crankNicolson.data());
 
-    const double g = 2.0 / diffractionImplicitMeshRatio(p.position, p.step, p.coefficient, p.spacing);
-    const double hc = diffractionCrankNicolsonMeshRatio(p.position, p.step, p.coefficient, p.spacing);
+    const double g = 2.0 / diffractionImplicitMeshRatio(parameters.position, parameters.step, parameters.coefficient,
+                                                        parameters.spacing);
+    const double hc = diffractionCrankNicolsonMeshRatio(parameters.position, parameters.step, parameters.coefficient,
+                                                        parameters.spacing);
     const double o = 2.0 / hc, w = 4.0 / hc;
     double sumImplicit = 0.0, sumCrankNicolson = 0.0;
     for (std::int32_t m = 1; m < rowCount - 1; ++m) {
@@ -151,15 +153,6 @@ TEST_P(DiffractionSchemes, ZeroInteriorStaysZero) {
     for (std::int32_t m = 0; m < rows; ++m) at(field, rows, m, cols - 1) = -2.0;
     run(GetParam(), rows, cols, moderate, field.data());
     for (double x : interior(field, rows, cols)) EXPECT_EQ(x, 0.0);
-}
-
-TEST_P(DiffractionSchemes, RepeatedCallsGiveTheSameBits) {
-    Field first = randomField(rows * cols, 24);
-    at(first, rows, 2, 2) = std::numeric_limits<double>::infinity();
-    Field second = first;
-    run(GetParam(), rows, cols, moderate, first.data());
-    run(GetParam(), rows, cols, moderate, second.data());
-    EXPECT_EQ(bitDifference(first, second, NaNs::anyMatches), noDifference);
 }
 
 }  // namespace

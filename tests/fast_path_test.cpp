@@ -99,21 +99,21 @@ std::string placeName(SweepPlace place) {
 const SweepPlace bothSweepPlaces[] = {SweepPlace::array, SweepPlace::field};
 
 void expectAbsorptionPathsAgree(AbsorptionScheme scheme, std::int32_t rowCount, std::int32_t colCount,
-                                const AbsorptionParameters& p, FieldKind kind,
+                                const AbsorptionParameters& parameters, FieldKind kind,
                                 const std::vector<SweepPlace>& places = {SweepPlace::array, SweepPlace::field}) {
     const std::vector<double> original = makeField(rowCount, colCount, kind, 1000u * rowCount + colCount);
     std::vector<double> reference = original;
-    absorptionStepOn(AbsorptionPath::plain, scheme, &rowCount, &colCount, &p.factorA, &p.spacing, &p.factorB,
-                     reference.data());
+    absorptionStepOn(AbsorptionPath::plain, scheme, &rowCount, &colCount, &parameters.factorA, &parameters.spacing,
+                     &parameters.factorB, reference.data());
     for (const AbsorptionPath path : fastAbsorptionPaths())
         for (const SweepPlace place : places) {
             std::vector<double> field = original;
-            absorptionStepOn(path, scheme, place, &rowCount, &colCount, &p.factorA, &p.spacing, &p.factorB,
-                             field.data());
+            absorptionStepOn(path, scheme, place, &rowCount, &colCount, &parameters.factorA, &parameters.spacing,
+                             &parameters.factorB, field.data());
             const std::ptrdiff_t at = firstDifference(reference, field);
             ASSERT_EQ(at, -1) << pathName(path) << ", " << placeName(place)
                               << (scheme == AbsorptionScheme::implicit ? " implicit" : " Crank-Nicolson") << " "
-                              << p.name << " rowCount " << rowCount << " colCount " << colCount << ": row "
+                              << parameters.name << " rowCount " << rowCount << " colCount " << colCount << ": row "
                               << at % rowCount << " column " << at / rowCount << " plain " << reference[at]
                               << " fast " << field[at];
         }
@@ -143,9 +143,9 @@ TEST(AbsorptionFastPath, AgreesWithPlainOnSpecialValuesAndParameters) {
                                       {67, 40}, {130, 21}, {20, 66}, {35, 58}};
     for (const AbsorptionScheme scheme : absorptionSchemes)
         for (const auto& shape : shapes)
-            for (const AbsorptionParameters& p : absorptionParameterTable)
+            for (const AbsorptionParameters& parameters : absorptionParameterTable)
                 for (const FieldKind kind : {FieldKind::ordinary, FieldKind::specials, FieldKind::subnormalTails})
-                    expectAbsorptionPathsAgree(scheme, shape[0], shape[1], p, kind);
+                    expectAbsorptionPathsAgree(scheme, shape[0], shape[1], parameters, kind);
 }
 
 // The lanes solver moves rows in blocks that start on a cache line of the
@@ -153,22 +153,22 @@ TEST(AbsorptionFastPath, AgreesWithPlainOnSpecialValuesAndParameters) {
 // blocks: every start within a line, on shapes with several whole groups.
 TEST(AbsorptionFastPath, AgreesWithPlainWhereverTheFieldStarts) {
     const std::int32_t shapes[][2] = {{26, 70}, {35, 49}, {64, 33}, {64, 7}, {67, 18}};
-    const AbsorptionParameters& p = absorptionParameterTable[0];
+    const AbsorptionParameters& parameters = absorptionParameterTable[0];
     for (const AbsorptionScheme scheme : absorptionSchemes)
         for (const auto& shape : shapes) {
             const std::int32_t rowCount = shape[0];
             const std::int32_t colCount = shape[1];
             const std::vector<double> original = makeField(rowCount, colCount, FieldKind::specials, 11);
             std::vector<double> reference = original;
-            absorptionStepOn(AbsorptionPath::plain, scheme, &rowCount, &colCount, &p.factorA, &p.spacing, &p.factorB,
-                             reference.data());
+            absorptionStepOn(AbsorptionPath::plain, scheme, &rowCount, &colCount, &parameters.factorA,
+                             &parameters.spacing, &parameters.factorB, reference.data());
             for (const AbsorptionPath path : fastAbsorptionPaths())
                 for (const SweepPlace place : bothSweepPlaces)
                     for (std::size_t offset = 0; offset < 8; ++offset) {
                         std::vector<double> buffer(original.size() + 8);
                         std::copy(original.begin(), original.end(), buffer.begin() + offset);
-                        absorptionStepOn(path, scheme, place, &rowCount, &colCount, &p.factorA, &p.spacing,
-                                         &p.factorB, buffer.data() + offset);
+                        absorptionStepOn(path, scheme, place, &rowCount, &colCount, &parameters.factorA,
+                                         &parameters.spacing, &parameters.factorB, buffer.data() + offset);
                         const std::vector<double> field(buffer.begin() + offset,
                                                         buffer.begin() + offset + original.size());
                         EXPECT_EQ(firstDifference(reference, field), -1)
@@ -217,8 +217,9 @@ TEST(AbsorptionFastPath, AgreesWithPlainOnEachSideOfSolvingChunksEarly) {
     const std::int32_t shapes[][2] = {{70000, 17}, {90000, 17}, {300003, 4}};
     for (const AbsorptionScheme scheme : absorptionSchemes)
         for (const auto& shape : shapes)
-            for (const AbsorptionParameters& p : {slowerContraction, absorptionParameterTable[4]})
-                expectAbsorptionPathsAgree(scheme, shape[0], shape[1], p, FieldKind::ordinary, {SweepPlace::bySize});
+            for (const AbsorptionParameters& parameters : {slowerContraction, absorptionParameterTable[4]})
+                expectAbsorptionPathsAgree(scheme, shape[0], shape[1], parameters, FieldKind::ordinary,
+                                           {SweepPlace::bySize});
 }
 
 // The routines themselves, one column and more.
@@ -314,7 +315,7 @@ TEST(DiffractionFastPath, FastPathsAgreeWithPlain) {
     for (const DiffractionPath path : {DiffractionPath::fused, DiffractionPath::staged})
         for (const DiffractionScheme scheme : diffractionSchemes)
             for (const auto& shape : shapes)
-                for (const DiffractionParameters& p : diffractionParameterTable)
+                for (const DiffractionParameters& parameters : diffractionParameterTable)
                     for (const FieldKind kind : {FieldKind::ordinary, FieldKind::specials, FieldKind::subnormalTails}) {
                         const std::int32_t rowCount = shape[0];
                         const std::int32_t colCount = shape[1];
@@ -322,14 +323,15 @@ TEST(DiffractionFastPath, FastPathsAgreeWithPlain) {
                             makeField(rowCount, colCount, kind, 31u * rowCount + colCount);
                         std::vector<double> reference = original;
                         std::vector<double> field = original;
-                        diffractionStepOn(DiffractionPath::plain, scheme, &rowCount, &colCount, &p.position, &p.step,
-                                          &p.coefficient, &p.spacing, reference.data());
-                        diffractionStepOn(path, scheme, &rowCount, &colCount, &p.position, &p.step, &p.coefficient,
-                                          &p.spacing, field.data());
+                        diffractionStepOn(DiffractionPath::plain, scheme, &rowCount, &colCount, &parameters.position,
+                                          &parameters.step, &parameters.coefficient, &parameters.spacing,
+                                          reference.data());
+                        diffractionStepOn(path, scheme, &rowCount, &colCount, &parameters.position, &parameters.step,
+                                          &parameters.coefficient, &parameters.spacing, field.data());
                         const std::ptrdiff_t at = firstDifference(reference, field);
                         ASSERT_EQ(at, -1) << diffractionPathName(path)
                                           << (scheme == DiffractionScheme::implicit ? " implicit " : " Crank-Nicolson ")
-                                          << p.name << " rowCount " << rowCount << " colCount " << colCount
+                                          << parameters.name << " rowCount " << rowCount << " colCount " << colCount
                                           << ": row " << at % rowCount << " column " << at / rowCount;
                     }
 }

@@ -28,18 +28,24 @@ struct DiffractionParameters {
     double position = 0.0, step = 1.0, coefficient = 1.0, spacing = 1.0;
 };
 
-inline void run(Absorption scheme, std::int32_t rowCount, std::int32_t colCount, AbsorptionParameters p, double* field) {
+inline void run(Absorption scheme, std::int32_t rowCount, std::int32_t colCount, AbsorptionParameters parameters,
+                double* field) {
     if (scheme == Absorption::implicit)
-        absorptionImplicitStep(&rowCount, &colCount, &p.factorA, &p.spacing, &p.factorB, field);
+        absorptionImplicitStep(&rowCount, &colCount, &parameters.factorA, &parameters.spacing, &parameters.factorB,
+                               field);
     else
-        absorptionCrankNicolsonStep(&rowCount, &colCount, &p.factorA, &p.spacing, &p.factorB, field);
+        absorptionCrankNicolsonStep(&rowCount, &colCount, &parameters.factorA, &parameters.spacing, &parameters.factorB,
+                                    field);
 }
 
-inline void run(Diffraction scheme, std::int32_t rowCount, std::int32_t colCount, DiffractionParameters p, double* field) {
+inline void run(Diffraction scheme, std::int32_t rowCount, std::int32_t colCount, DiffractionParameters parameters,
+                double* field) {
     if (scheme == Diffraction::implicit)
-        diffractionImplicitStep(&rowCount, &colCount, &p.position, &p.step, &p.coefficient, &p.spacing, field);
+        diffractionImplicitStep(&rowCount, &colCount, &parameters.position, &parameters.step, &parameters.coefficient,
+                                &parameters.spacing, field);
     else
-        diffractionCrankNicolsonStep(&rowCount, &colCount, &p.position, &p.step, &p.coefficient, &p.spacing, field);
+        diffractionCrankNicolsonStep(&rowCount, &colCount, &parameters.position, &parameters.step,
+                                     &parameters.coefficient, &parameters.spacing, field);
 }
 
 inline double& at(Field& field, std::int32_t rowCount, std::ptrdiff_t row, std::ptrdiff_t col) {

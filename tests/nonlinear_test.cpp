@@ -57,7 +57,7 @@ TEST(NonlinearStep, WorkedExampleOfOnePeak) {
 }
 
 TEST(NonlinearStep, WorkedExampleOfAFrontWithASlope) {
-    // u = [0 1 2 2], N = -1 (h = 0.5: convex, speed +p), dtau = 1, dsigma = 0.1:
+    // u = [0 1 2 2], N = -1 (fluxFactor = 0.5: convex, speed +p), dtau = 1, dsigma = 0.1:
     // x = ((2*0.1)/1)*2 = 0.4, one sub-step, lambda = 0.1.
     // Stage 1: row 1 has a = b = 1, so t = (a+b)/4 = 0.5; row 2 has b = 0, so t = 0.
     // Interfaces (left | right): (0 | 0.5), (1.5 | 2), (2 | 2); all move right,

@@ -110,18 +110,22 @@ TEST(ReferenceSolve, DiffractionMarchSolvesItsBlockTriangularSystem) {
     Random random(7);
     for (const Diffraction scheme : {Diffraction::implicit, Diffraction::crankNicolson}) {
         for (const DiffractionCase& dc : cases) {
-            const DiffractionParameters p{2 * random.unit(), 0.05 + random.unit(), 0.2 + 5 * random.unit(), 0.3 + random.unit()};
-            SCOPED_TRACE(::testing::Message() << name(scheme) << ", " << dc.rowCount << " x " << dc.colCount << ", position "
-                                              << p.position << ", step " << p.step << ", coefficient " << p.coefficient
-                                              << ", spacing " << p.spacing);
+            const DiffractionParameters parameters{2 * random.unit(), 0.05 + random.unit(), 0.2 + 5 * random.unit(),
+                                                   0.3 + random.unit()};
+            SCOPED_TRACE(::testing::Message()
+                         << name(scheme) << ", " << dc.rowCount << " x " << dc.colCount << ", position "
+                         << parameters.position << ", step " << parameters.step << ", coefficient "
+                         << parameters.coefficient << ", spacing " << parameters.spacing);
             const std::int32_t r = dc.rowCount;
             const std::size_t n = dc.colCount - 1, rowsMarched = r - 2;
             const Field original = randomField(std::size_t(r) * dc.colCount, random.next());
             Field field = original;
-            run(scheme, r, dc.colCount, p, field.data());
+            run(scheme, r, dc.colCount, parameters, field.data());
 
-            const Real geometry = 1 + Real(p.position) + (scheme == Diffraction::implicit ? Real(p.step) : Real(p.step) / 2);
-            const Real h = Real(p.step) * Real(p.coefficient) / (Real(p.spacing) * Real(p.spacing) * geometry * geometry);
+            const Real geometry = 1 + Real(parameters.position) +
+                                  (scheme == Diffraction::implicit ? Real(parameters.step) : Real(parameters.step) / 2);
+            const Real meshRatio = Real(parameters.step) * Real(parameters.coefficient) /
+                           (Real(parameters.spacing) * Real(parameters.spacing) * geometry * geometry);
             auto old = [&](std::size_t m, std::size_t k) { return Real(original[m + k * r]); };
 
             DenseSystem system(rowsMarched * n);
@@ -132,16 +136,16 @@ TEST(ReferenceSolve, DiffractionMarchSolvesItsBlockTriangularSystem) {
                 for (std::size_t k = 0; k < n; ++k) oldRow[k] = old(m, k);
                 for (std::size_t k = 0; k < n; ++k) system.matrix(block * n + k, block * n + k) += 1;
                 if (scheme == Diffraction::implicit) {
-                    // new - old = (h/2) L (sum of earlier new + new/2)
-                    addLaplacian(system, n, block, block, -h / 4);
-                    for (std::size_t j = 0; j < block; ++j) addLaplacian(system, n, block, j, -h / 2);
+                    // new - old = (meshRatio/2) L (sum of earlier new + new/2)
+                    addLaplacian(system, n, block, block, -meshRatio / 4);
+                    for (std::size_t j = 0; j < block; ++j) addLaplacian(system, n, block, j, -meshRatio / 2);
                     for (std::size_t k = 0; k < n; ++k) system.rhs(block * n + k) = oldRow[k];
                 } else {
-                    // new - old = (h/4) L (sum of earlier (old + new) + (old + new)/2)
-                    addLaplacian(system, n, block, block, -h / 8);
-                    for (std::size_t j = 0; j < block; ++j) addLaplacian(system, n, block, j, -h / 4);
+                    // new - old = (meshRatio/4) L (sum of earlier (old + new) + (old + new)/2)
+                    addLaplacian(system, n, block, block, -meshRatio / 8);
+                    for (std::size_t j = 0; j < block; ++j) addLaplacian(system, n, block, j, -meshRatio / 4);
                     for (std::size_t k = 0; k < n; ++k)
-                        system.rhs(block * n + k) = oldRow[k] + applyLaplacian(oldRow, k, h / 8) + applyLaplacian(earlierOld, k, h / 4);
+                        system.rhs(block * n + k) = oldRow[k] + applyLaplacian(oldRow, k, meshRatio / 8) + applyLaplacian(earlierOld, k, meshRatio / 4);
                     for (std::size_t k = 0; k < n; ++k) earlierOld[k] += oldRow[k];
                 }
             }

@@ -33,7 +33,7 @@ std::vector<GoldenDigest> loadDigests() {
         in >> word >> d.kernel >> d.rowCount >> d.colCount;
         EXPECT_EQ(word, "digest") << goldenDigestLines[i];
         std::vector<double> parameters;
-        for (int p = 0; p < 3; ++p) {
+        for (int parameter = 0; parameter < 3; ++parameter) {
             std::string bits;
             in >> bits;
             d.parameters.push_back(fromBits(std::stoull(bits, nullptr, 16)));

@@ -41,23 +41,30 @@ GoldenRun routineOf(const GoldenKernel& kernel) {
                                  const double*, double*);
     if (kernel.absorption) {
         const Absorption routine = kernel.implicit ? absorptionImplicitStep : absorptionCrankNicolsonStep;
-        return [routine](std::int32_t r, std::int32_t c, const double* p, double* f) { routine(&r, &c, &p[0], &p[1], &p[2], f); };
+        return [routine](std::int32_t rowCount, std::int32_t colCount, const double* parameters, double* field) {
+            routine(&rowCount, &colCount, &parameters[0], &parameters[1], &parameters[2], field);
+        };
     }
     const Diffraction routine = kernel.implicit ? diffractionImplicitStep : diffractionCrankNicolsonStep;
-    return [routine](std::int32_t r, std::int32_t c, const double* p, double* f) { routine(&r, &c, &p[0], &p[1], &p[2], &p[3], f); };
+    return [routine](std::int32_t rowCount, std::int32_t colCount, const double* parameters, double* field) {
+        routine(&rowCount, &colCount, &parameters[0], &parameters[1], &parameters[2], &parameters[3], field);
+    };
 }
 
 GoldenRun absorptionOn(AbsorptionPath path, const GoldenKernel& kernel, SweepPlace place = SweepPlace::bySize) {
     const AbsorptionScheme scheme = kernel.implicit ? AbsorptionScheme::implicit : AbsorptionScheme::crankNicolson;
-    return [path, scheme, place](std::int32_t r, std::int32_t c, const double* p, double* f) {
-        absorptionStepOn(path, scheme, place, &r, &c, &p[0], &p[1], &p[2], f);
+    return [path, scheme, place](std::int32_t rowCount, std::int32_t colCount, const double* parameters,
+                                 double* field) {
+        absorptionStepOn(path, scheme, place, &rowCount, &colCount, &parameters[0], &parameters[1], &parameters[2],
+                         field);
     };
 }
 
 GoldenRun diffractionOn(DiffractionPath path, const GoldenKernel& kernel) {
     const DiffractionScheme scheme = kernel.implicit ? DiffractionScheme::implicit : DiffractionScheme::crankNicolson;
-    return [path, scheme](std::int32_t r, std::int32_t c, const double* p, double* f) {
-        diffractionStepOn(path, scheme, &r, &c, &p[0], &p[1], &p[2], &p[3], f);
+    return [path, scheme](std::int32_t rowCount, std::int32_t colCount, const double* parameters, double* field) {
+        diffractionStepOn(path, scheme, &rowCount, &colCount, &parameters[0], &parameters[1], &parameters[2],
+                          &parameters[3], field);
     };
 }
 
@@ -77,8 +84,9 @@ std::vector<GoldenRoute> goldenRoutes(const GoldenKernel& kernel) {
             if (absorptionPathAvailable(path)) routes.push_back({name, absorptionOn(path, kernel)});
         // The lanes paths keep the sweep of tall fields in the field itself:
         // forced here, on the small fields of the file.
-        const std::pair<const char*, AbsorptionPath> keptInField[] = {{"lanes128_sweep_in_field", AbsorptionPath::lanes128},
-                                                                      {"lanes256_sweep_in_field", AbsorptionPath::lanes256}};
+        const std::pair<const char*, AbsorptionPath> keptInField[] = {
+            {"lanes128_sweep_in_field", AbsorptionPath::lanes128},
+            {"lanes256_sweep_in_field", AbsorptionPath::lanes256}};
         for (const auto& [name, path] : keptInField)
             if (absorptionPathAvailable(path)) routes.push_back({name, absorptionOn(path, kernel, SweepPlace::field)});
     } else {

@@ -370,21 +370,21 @@ TEST(Gateway, TheOverflowBoundsLieWhereTheChecksAssumeThem) {
 // (Orberok: position 0, step 1; Orbetane: position 0.5, step 1), so
 // h = coefficient/4 with coefficient = 4h, both exact. The kernel's own
 // helper confirms it.
-std::vector<double> parametersGiving(Module module, double h) {
-    const double coefficient = std::ldexp(h, 2);
+std::vector<double> parametersGiving(Module module, double meshRatio) {
+    const double coefficient = std::ldexp(meshRatio, 2);
     const std::vector<double> reals = module == Module::Orberok ? std::vector<double>{0.0, 1.0, coefficient, 1.0}
                                                                 : std::vector<double>{0.5, 1.0, coefficient, 1.0};
     const double formed = module == Module::Orberok
                               ? diffractionImplicitMeshRatio(reals[0], reals[1], reals[2], reals[3])
                               : diffractionCrankNicolsonMeshRatio(reals[0], reals[1], reals[2], reals[3]);
-    EXPECT_TRUE(sameBits(formed, h)) << moduleName(module) << ": h = " << formed << ", wanted " << h;
+    EXPECT_TRUE(sameBits(formed, meshRatio)) << moduleName(module) << ": h = " << formed << ", wanted " << meshRatio;
     return reals;
 }
 
 TEST(Gateway, DiffractionCallsAreRefusedExactlyWhereTheirLargestWeightOverflows) {
     struct Case {
         const char* description;
-        double h;
+        double meshRatio;
         bool orberokRuns;   // 2/h finite
         bool orbetaneRuns;  // 4/h finite
     };
@@ -398,7 +398,7 @@ TEST(Gateway, DiffractionCallsAreRefusedExactlyWhereTheirLargestWeightOverflows)
     for (const Case& c : cases) {
         for (Module module : {Module::Orberok, Module::Orbetane}) {
             Call call(module);
-            const std::vector<double> reals = parametersGiving(module, c.h);
+            const std::vector<double> reals = parametersGiving(module, c.meshRatio);
             for (std::size_t i = 0; i < reals.size(); ++i) call.setReal(2 + static_cast<int>(i), reals[i]);
             if (module == Module::Orberok ? c.orberokRuns : c.orbetaneRuns) {
                 expectKernelBits(call, 5, 4, c.description);

@@ -44,18 +44,18 @@ function q = nonlinear_step_reference(p, N, dtau, dsigma)
               'dsigma = %.17g needs %.17g sub-steps, more than 1e6', dsigma, substeps);
     end
     ratio = (dsigma / substeps) / dtau;       % lambda: sub-step over dtau
-    h = -0.5 * N;                             % flux f(u) = (h*u)*u
+    fluxFactor = -0.5 * N;                    % flux f(u) = (fluxFactor*u)*u
     concave = N > 0;
     inner = 2:rowCount - 1;
     for m = 1:substeps
-        q1 = stage(q, ratio, h, concave);
-        q2 = stage(q1, ratio, h, concave);
+        q1 = stage(q, ratio, fluxFactor, concave);
+        q2 = stage(q1, ratio, fluxFactor, concave);
         q(inner, :) = (q(inner, :) + q2(inner, :)) * 0.5;
     end
 end
 
 % One forward-Euler stage r = u - lambda*(G(i+1/2) - G(i-1/2)) on the inner rows.
-function r = stage(u, ratio, h, concave)
+function r = stage(u, ratio, fluxFactor, concave)
     rowCount = size(u, 1);
     inner = 2:rowCount - 1;
     d = u(2:rowCount, :) - u(1:rowCount - 1, :);   % d(j) = u(j+1) - u(j)
@@ -75,7 +75,7 @@ function r = stage(u, ratio, h, concave)
     % are constant states (no slope).
     left = [u(1, :); u(inner, :) + t];
     right = [u(inner, :) - t; u(rowCount, :)];
-    % Exact Godunov flux of f(u) = h*u^2.
+    % Exact Godunov flux of f(u) = fluxFactor*u^2.
     if concave
         A = left;
         A(~(left < 0)) = 0;
@@ -87,8 +87,8 @@ function r = stage(u, ratio, h, concave)
         B = right;
         B(~(right < 0)) = 0;
     end
-    fa = (h * A) .* A;
-    fb = (h * B) .* B;
+    fa = (fluxFactor * A) .* A;
+    fb = (fluxFactor * B) .* B;
     G = fa;
     if concave
         m = fb < fa;

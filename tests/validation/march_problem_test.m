@@ -24,6 +24,8 @@ refused = {
   'wideAngle',    {'frequency', 1e6, 'radius', 0.015, 'focalLength', 0.03, 'pressure', 0.5e6}
   'badMedium',    {'frequency', 1e6, 'radius', 0.015, 'pressure', 0.5e6, 'medium', 'oil'}
   'missingInput', {'frequency', 1e6, 'radius', 0.015}
+  'badCoarsen',   {'frequency', 1e6, 'radius', 0.015, 'pressure', 0.5e6, 'coarsen', [1 1 1]}
+  'shortBurst',   {'frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, 'pressure', 0.5e6, 'cycles', 4, 'rampCycles', 1}
 };
 for c = 1:size(refused, 1)
   try
