@@ -132,6 +132,14 @@ function result = beamstep_march(source, medium, grid, varargin)
 %        and reflects.
 %     beamstep:march:samplesPerPeriod   fewer than 8 samples per period
 %        of the highest harmonic recorded (period/(harmonics*dtau) < 8).
+%     beamstep:march:bandBelowGrid   a medium fitted over a band
+%        (medium.band: [f1 f2] in harmonics of the drive, as
+%        PHYSICAL_COEFFICIENTS makes it of BEAMSTEP_POWER_LAW_FIT's band)
+%        ends below the highest harmonic the grid resolves, at 8 samples a
+%        period (floor(period/(8*dtau))), while the grid carries energy
+%        between the two: always in a nonlinear march (N ~= 0), in a linear
+%        one when that part of the source's on-axis spectrum holds over
+%        1e-6 of its energy. Above the band the fitted attenuation levels off.
 %     The next three read the source's focus, estimated from the source
 %     (fixed frame, diffraction on): each column's arrival time, the
 %     energy-weighted mean tau of p^2, falls as r^2/(4 K d) across a source
@@ -238,6 +246,7 @@ if recordHarmonics && options.period/(options.harmonics*grid.dtau) < 8
       options.period/(options.harmonics*grid.dtau), options.harmonics));
 end
 result = check_window(result, options, grid);
+result = check_band(result, p, grid, medium);
 result = check_focus(result, p, grid, medium, options, ds, ~isempty(diffract) && fixed);
 watchRadius = ~isempty(diffract);
 if watchRadius
@@ -509,6 +518,9 @@ if ~(isnumeric(theta) && isnumeric(C) && isreal(theta) && isreal(C) && (isvector
 end
 medium.theta = reshape(double(theta), 1, []);
 medium.C = reshape(double(C), 1, []);
+if isfield(medium, 'band')
+  medium.band = beamstep_options('beamstep_march', 'medium.band', medium.band, 'increasing pair or empty', 'badMedium');
+end
 end
 
 function text = describe(value)
@@ -745,6 +757,29 @@ function steep = is_steep(waveform)
 % A jump between neighbouring samples above 1/8 of the peak-to-peak.
 range = max(waveform) - min(waveform);
 steep = range > 0 && max(abs(diff(waveform))) > range/8;
+end
+
+function result = check_band(result, p, grid, medium)
+% A fitted medium (medium.band, in harmonics of the drive) against the highest harmonic the grid
+% resolves at 8 samples a period, where the grid carries energy: a nonlinear march fills every
+% harmonic, a linear one carries the source's (above 1e-6 of its energy on axis).
+if ~isfield(medium, 'band') || isempty(medium.band)
+  return;
+end
+resolved = floor(grid.period/(8*grid.dtau));
+if resolved <= medium.band(end)
+  return;
+end
+spectrum = abs(fft(p(:, 1))).^2;
+frequency = (0:grid.rows - 1).'*grid.period/(grid.rows*grid.dtau);   % in harmonics of the drive
+frequency = min(frequency, grid.period/grid.dtau - frequency);
+above = sum(spectrum(frequency > medium.band(end) & frequency <= resolved));
+if medium.N ~= 0 || above > 1e-6*sum(spectrum)
+  result = warn_once(result, 'bandBelowGrid', sprintf(['the medium was fitted up to harmonic %.3g of the drive, but ' ...
+      'the grid resolves up to harmonic %d and carries energy there: above the band the fitted attenuation ' ...
+      'levels off; fit over a band up to the grid''s highest harmonic (beamstep_power_law_fit with ''grid'')'], ...
+      medium.band(end), resolved));
+end
 end
 
 function result = check_outer_radius(result, p, grid)

@@ -16,6 +16,11 @@ function fit = beamstep_power_law_fit(alpha0, y, band, soundSpeed, varargin)
 %     'above'         report the fitted attenuation from f2 up to this
 %                     frequency (Hz), default 10*f2
 %     'points'        log-spaced fitting frequencies over the band, default 200
+%     'grid', 'frequency'   a fit made for a march: the grid of BEAMSTEP_GRID
+%                     and the drive frequency f (Hz). band = [] then runs
+%                     from f/2 to the highest harmonic the grid resolves at
+%                     8 samples a period, f*floor(grid.period/(8*grid.dtau)),
+%                     the rule of BEAMSTEP_MARCH's warning bandBelowGrid
 %
 %   The fit: the relaxation frequencies start log-spaced over the band, the
 %   strengths come from non-negative least squares on the relative error
@@ -58,17 +63,32 @@ if nargin < 4
 end
 alpha0 = beamstep_options(mfilename, 'alpha0', alpha0, 'scalar in (0, Inf)', 'badAlpha');
 y = beamstep_options(mfilename, 'y', y, 'scalar in (0, 2]', 'badExponent');
-band = beamstep_options(mfilename, 'band', band, 'increasing pair', 'badBand');
+band = beamstep_options(mfilename, 'band', band, 'increasing pair or empty', 'badBand');
 c0 = beamstep_options(mfilename, 'soundSpeed', soundSpeed, 'scalar in (0, Inf)');
-if band(1) <= 0 || ~isfinite(band(2))
-  error('beamstep:power_law_fit:badBand', 'band must be [f1 f2] in Hz with 0 < f1 < f2 < Inf, not %s', mat2str(band));
-end
 spec = {'processes',     [],        'whole number in [1, 4] or empty'
         'tolerance',     0.05,      'scalar in (0, 1)'
         'thermoviscous', false,     'logical'
-        'above',         10*band(2), 'scalar in (0, Inf)'
-        'points',        200,       'whole number in [10, 10000]'};
+        'above',         [],        'scalar in (0, Inf) or empty'
+        'points',        200,       'whole number in [10, 10000]'
+        'grid',          [],        'grid or empty'
+        'frequency',     [],        'scalar in (0, Inf) or empty'};
 options = beamstep_options(mfilename, spec, varargin);
+if isempty(band)
+  if isempty(options.grid) || isempty(options.frequency)
+    error('beamstep:power_law_fit:badBand', 'give the band [f1 f2] in Hz, or band = [] with the options ''grid'' and ''frequency''');
+  end
+  highest = floor(options.grid.period/(8*options.grid.dtau));
+  if highest < 1
+    error('beamstep:power_law_fit:badGrid', 'the grid resolves no harmonic of the drive at 8 samples a period: refine dtau');
+  end
+  band = options.frequency*[0.5 highest];
+end
+if band(1) <= 0 || ~isfinite(band(2))
+  error('beamstep:power_law_fit:badBand', 'band must be [f1 f2] in Hz with 0 < f1 < f2 < Inf, not %s', mat2str(band));
+end
+if isempty(options.above)
+  options.above = 10*band(2);
+end
 if options.above <= band(2)
   error('beamstep:power_law_fit:badAbove', 'above (%g Hz) must lie above the band''s upper end %g Hz', options.above, band(2));
 end

@@ -37,6 +37,9 @@ function c = physical_coefficients(source, frame, grid)
 %                  each a relaxation process: its relaxation frequency
 %                  f_nu = 1/(2 pi t_nu) in Hz and its sound-speed increment
 %                  dc_nu in m/s (AIR_ABSORPTION_ISO9613 gives both for air)
+%     band         optional: [f1 f2] in Hz, the band over which the
+%                  relaxation processes were fitted (BEAMSTEP_POWER_LAW_FIT);
+%                  BEAMSTEP_MARCH warns when the grid carries energy above it
 %     rangeScale   optional: z_s in m, sigma = z/z_s; default the Rayleigh
 %                  distance omega a^2/(2 c0), which makes K = 1/4. In the
 %                  spreading frame z_s is also the distance of the virtual
@@ -54,6 +57,7 @@ function c = physical_coefficients(source, frame, grid)
 %     theta, C     the relaxation processes for BEAMSTEP_MARCH (1-by-0
 %                  without): theta = f/f_nu, C = dc_nu theta omega z_s/c0^2;
 %                  relaxationFrequency, soundSpeedIncrement as given
+%     band         source.band in harmonics of the drive (band/f), where given
 %     nonlinearCoefficient  handle @(position, step): the N to pass to
 %                  nonlinear_step for a sub-step from sigma = position to
 %                  position + step: N in the fixed frame; in the spreading
@@ -147,6 +151,9 @@ c.shockDistance = shock;
 c.absorption = alpha;
 c.diffusivity = diffusivity;
 [c.theta, c.C, c.relaxationFrequency, c.soundSpeedIncrement] = relaxation_of(source, f, omega, zs, c0);
+if isfield(source, 'band')
+  c.band = beamstep_options(mfilename, 'band', source.band, 'increasing pair', 'badBand')/f;
+end
 N = c.N;
 K = c.K;
 if strcmp(frame, 'fixed')
