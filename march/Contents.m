@@ -25,6 +25,7 @@
 % Physics and exact solutions
 %   physical_coefficients       - K, delta and N of the dimensionless march for a physical source.
 %   air_absorption_iso9613      - Atmospheric absorption of sound by ISO 9613-1, and its two relaxation processes.
+%   beamstep_power_law_fit      - Relaxation processes fitted to a power-law attenuation alpha0 f^y over a band.
 %   beamstep_spreading_mean     - Mean of 1/(1+sigma) over a sub-step: the spreading frame's nonlinear factor.
 %   fubini_solution             - Lossless plane wave before the shock: p = sin(tau + N*sigma*p).
 %   burgers_solution            - Exact plane wave with quadratic nonlinearity and thermoviscous absorption.

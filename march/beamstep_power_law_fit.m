@@ -61,14 +61,15 @@ function fit = beamstep_power_law_fit(alpha0, y, band, soundSpeed, varargin)
 if nargin < 4
   error('beamstep:power_law_fit:tooFewInputs', 'usage: fit = beamstep_power_law_fit(alpha0, y, band, soundSpeed, name, value, ...)');
 end
-alpha0 = beamstep_options(mfilename, 'alpha0', alpha0, 'scalar in (0, Inf)', 'badAlpha');
+% Within [1e-30, 1e30]: the increments S c0^2 and the diffusivity b c0^3 stay finite.
+alpha0 = beamstep_options(mfilename, 'alpha0', alpha0, 'scalar in [1e-30, 1e30]', 'badAlpha');
 y = beamstep_options(mfilename, 'y', y, 'scalar in (0, 2]', 'badExponent');
 band = beamstep_options(mfilename, 'band', band, 'increasing pair or empty', 'badBand');
-c0 = beamstep_options(mfilename, 'soundSpeed', soundSpeed, 'scalar in (0, Inf)');
+c0 = beamstep_options(mfilename, 'soundSpeed', soundSpeed, 'scalar in [1e-30, 1e30]');
 spec = {'processes',     [],        'whole number in [1, 4] or empty'
         'tolerance',     0.05,      'scalar in (0, 1)'
         'thermoviscous', false,     'logical'
-        'above',         [],        'scalar in (0, Inf) or empty'
+        'above',         [],        'scalar in (0, 1e30] or empty'
         'points',        200,       'whole number in [10, 10000]'
         'grid',          [],        'grid or empty'
         'frequency',     [],        'scalar in (0, Inf) or empty'};
@@ -83,8 +84,8 @@ if isempty(band)
   end
   band = options.frequency*[0.5 highest];
 end
-if band(1) <= 0 || ~isfinite(band(2))
-  error('beamstep:power_law_fit:badBand', 'band must be [f1 f2] in Hz with 0 < f1 < f2 < Inf, not %s', mat2str(band));
+if band(1) < 1e-30 || band(2) > 1e30
+  error('beamstep:power_law_fit:badBand', 'band must be [f1 f2] in Hz with 1e-30 <= f1 < f2 <= 1e30, not %s', mat2str(band));
 end
 if isempty(options.above)
   options.above = 10*band(2);

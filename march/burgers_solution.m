@@ -62,6 +62,10 @@ end
 if ~ischar(method) || ~any(strcmp(method, {'auto', 'series', 'integral'}))
   error('beamstep:burgers_solution:badMethod', 'method must be ''auto'', ''series'' or ''integral''');
 end
+% Full doubles from here: an integer N over a sparse delta has no operator.
+sigma = full(double(sigma));
+N = full(double(N));
+delta = full(double(delta));
 if any(abs(tau(:)) > 1e150) || sigma > 1e150
   error('beamstep:burgers_solution:badTau', ['burgers_solution: |tau| up to %g and sigma = %g: both must stay ' ...
         'within 1e150 (the phases n*tau and the heat kernel''s reach stay finite)'], max(abs(double(tau(:)))), sigma);
@@ -74,7 +78,6 @@ if ~isfinite(N / delta)
   error('beamstep:burgers_solution:badN', 'burgers_solution: the Gol''dberg number N/delta = %g/%g overflows', N, delta);
 end
 t = double(tau);
-sigma = double(sigma);
 if sigma == 0
   p = sin(t);
   return;

@@ -188,7 +188,7 @@ function makers = call_makers()
 makers = {@march_call, @march_call, @march_call, @march_call, @grid_call, @gaussian_call, @piston_call, ...
           @source_call, @burst_call, @pulse_call, @harmonics_call, @sample_call, @splitting_call, ...
           @substeps_call, @spreading_call, @sweep_call, @options_call, @coefficients_call, ...
-          @fubini_call, @burgers_call, @beam_solution_call, @quasilinear_call, @air_call};
+          @fubini_call, @burgers_call, @beam_solution_call, @quasilinear_call, @air_call, @power_law_call};
 end
 
 function v = pick(varargin)
@@ -427,6 +427,18 @@ end
 args = mangle(args);
 fun = @air_absorption_iso9613;
 nout = pick(1, 2);
+end
+
+function [fun, args, nout] = power_law_call()
+args = {maybe(pick(5.76e-6, 1e-3), pick(0, -1)), maybe(pick(1, 1.1, 1.5), pick(0, 2.5)), ...
+        maybe(pick([0.5e6 10e6], [1e6 2e6]), pick([2e6 1e6], [0 1e6])), maybe(1540, pick(0, Inf))};
+if rand() < 0.5
+  args = [args, {pick('processes', 'tolerance', 'thermoviscous', 'above', 'points'), ...
+                 maybe(pick(2, 0.2, true, 1e8, 20), pick(5, -1))}];
+end
+args = mangle(args);
+fun = @beamstep_power_law_fit;
+nout = 1;
 end
 
 function [fun, args, nout] = fubini_call()
