@@ -113,10 +113,14 @@ for M = counts
   end
 end
 if best.error > options.tolerance
+  more = '';
+  if best.processes < 4
+    more = 'allow more processes (''processes'' up to 4), ';
+  end
   error('beamstep:power_law_fit:cannotFit', ['%d relaxation process(es) fit alpha0 f^%g over [%g %g] Hz only within %.3g %%, ' ...
-        'above the tolerance %.3g %%: narrow the band (fewer decades), allow more processes (up to 4), ' ...
+        'above the tolerance %.3g %%: narrow the band (fewer decades; four processes span about four), %s' ...
         'add ''thermoviscous'', true for y near 2, or raise ''tolerance'''], best.processes, y, band(1), band(2), ...
-        100*best.error, 100*options.tolerance);
+        100*best.error, 100*options.tolerance, more);
 end
 
 % Physical units: alpha_nu = (2 pi dc_nu/c0^2) f^2/(f_nu (1 + f^2/f_nu^2)); alpha_tv = b f^2.

@@ -22,7 +22,8 @@ function power_law_shock_test()
 %                        (the attenuation error over the path, and the
 %                        discretisation), the peak within 5 % (fixed before
 %                        the run).
-%   The phases are printed, not checked: the fit's dispersion departs from
+%   Neither march warns (a band that ends below the grid's highest harmonic
+%   raises bandBelowGrid). The phases are printed, not checked: the fit's dispersion departs from
 %   the power law's by up to fit.dispersionError of its rise over the band.
 f = 1e6;
 c0 = 1540;
@@ -75,6 +76,9 @@ medium = physical_coefficients(source, 'fixed', grid);
 medium.K = 0;
 result = beamstep_march([burst, zeros(size(burst))], medium, grid, 'distance', distance, 'steps', steps, ...
                         'scheme', 'implicit', 'waveformsAt', distance, 'progress', false);
+if ~isempty(result.warnings)
+  error('beamstep:validation', 'the march over the band %s Hz warned: %s', mat2str(fit.band), strjoin(result.warnings, ', '));
+end
 [harmonics, peak] = measured(result.waveforms(:, end), grid, flat);
 end
 

@@ -60,6 +60,37 @@ for y = [1 1.1]
   end
 end
 band_and_grid(c0);
+refusals(c0);
+end
+
+function refusals(c0)
+% What the fit refuses, each with its identifier; and y = 2 with a thermoviscous term, exactly.
+cases = {
+  {1e-3, 1, [1e3 1e9], c0},                           'beamstep:power_law_fit:cannotFit'     % six decades
+  {5.76e-6, 1, [0.5e6 10e6], c0, 'processes', 1},     'beamstep:power_law_fit:cannotFit'     % one process: 47 %
+  {1e-3, 2.5, [1e3 1e6], c0},                         'beamstep:power_law_fit:badExponent'
+  {1e-3, 0, [1e3 1e6], c0},                           'beamstep:power_law_fit:badExponent'
+  {1e-3, 1, [2e6 1e6], c0},                           'beamstep:power_law_fit:badBand'
+  {1e-3, 1, [], c0},                                  'beamstep:power_law_fit:badBand'       % no grid to default from
+  {1e-3, 1, [1e6 2e6], c0, 'above', 1e6},             'beamstep:power_law_fit:badAbove'
+};
+for k = 1:size(cases, 1)
+  raised = '';
+  try
+    beamstep_power_law_fit(cases{k, 1}{:});
+  catch err
+    raised = err.identifier;
+  end
+  if ~strcmp(raised, cases{k, 2})
+    error('beamstep:validation', 'refusal %d: raised ''%s'', expected %s', k, raised, cases{k, 2});
+  end
+end
+fit = beamstep_power_law_fit(1e-10, 2, [1e6 1e7], c0, 'thermoviscous', true);
+if fit.error > 1e-12 || abs(fit.diffusivity/(1e-10*c0^3/(2*pi^2)) - 1) > 1e-12
+  error('beamstep:validation', 'y = 2: error %.3g and diffusivity %.6g, expected 0 and %.6g', fit.error, fit.diffusivity, ...
+        1e-10*c0^3/(2*pi^2));
+end
+fprintf('  refusals: %d cases with their identifiers; y = 2 with a thermoviscous term fitted to %.2g\n', size(cases, 1), fit.error);
 end
 
 function band_and_grid(c0)
