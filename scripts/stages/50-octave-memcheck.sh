@@ -11,7 +11,10 @@ need_packages valgrind
 build="$BEAMSTEP_ROOT/build/memcheck"
 memcheck="$BEAMSTEP_ROOT/scripts/octave-cli-memcheck.sh"
 # Both names under which the test directories look for octave-cli.
-cmake_build "$build" -DOctaveMex_OCTAVE_CLI="$memcheck" -DBEAMSTEP_OCTAVE_CLI="$memcheck" --no-warn-unused-cli
-# The focused-gain march (4 s here) and the sweep (worker processes valgrind
-# does not follow) are left out; the other march tests run.
-run_ctest "$build" -R '^(octave_test_|validation\.)' -E '^validation\.march_(focused_gain|sweep)$' --timeout 900
+cmake_build "$build" -DOctaveMex_OCTAVE_CLI="$memcheck" -DBEAMSTEP_OCTAVE_CLI="$memcheck" \
+  -DBEAMSTEP_VALIDATION_TIMEOUT=1800 --no-warn-unused-cli
+# Left out: the focused-gain march (4 s here), the sweep (worker processes
+# valgrind does not follow), and the front end's and the warnings' studies
+# (march_problem, march_checks: many whole marches of MATLAB-side work, whose
+# module calls the other tests make too); the other march tests run.
+run_ctest "$build" -R '^(octave_test_|validation\.)' -E '^validation\.march_(focused_gain|sweep|problem|checks)$' --timeout 1800

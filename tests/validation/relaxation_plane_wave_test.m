@@ -24,6 +24,9 @@ cases = {
   [0.05 1000*dtau40]
   [0.03 2*dtau40; 0.02 300*dtau40]
 };
+if under_valgrind()
+  cases = cases(1:2);   % the memcheck stage: the short relaxation times, whose windows are short
+end
 Omega = (1:harmonics).';
 fprintf('relaxation plane wave: %d media, harmonics 1-%d, dtau refined twice\n', numel(cases), harmonics);
 for c = 1:numel(cases)
