@@ -14,6 +14,12 @@ notRun = {
     [filesep 'beamstep_build.m:'], 'builds the modules (test_build_script.m does)'
     [filesep 'beamstep_selftest.m:'], 'builds the modules before the self-test (test_selftest.m runs it)'
 };
+% Under valgrind (the memcheck stage) the sweep's worker processes are not
+% followed, and the parallel package's own exit handler reads freed memory
+% there: its example runs in the other stages only.
+if ~isempty(strfind(getenv('LD_PRELOAD'), 'vgpreload'))
+    notRun(end + 1, :) = {[filesep 'beamstep_sweep.m:'], 'starts worker processes, which valgrind does not follow'};
+end
 
 %% every example gives the same answer twice inside a function
 examples = struct('code', {}, 'from', {});
