@@ -24,10 +24,21 @@ cases = {
   [0.05 1000*dtau40]
   [0.03 2*dtau40; 0.02 300*dtau40]
 };
-if under_valgrind()
-  cases = cases(1:2);   % the memcheck stage: the short relaxation times, whose windows are short
-end
 Omega = (1:harmonics).';
+if under_valgrind()
+  % The memcheck stage: relaxation_step's calls for the two short relaxation
+  % times at 40 samples a period only; the orders are checked in the others.
+  for c = 1:2
+    [alphaExact, phiExact] = exact(cases{c}, Omega);
+    [alpha, phi] = measured(cases{c}, dtau40, 2, 100, 'crank-nicolson', harmonics);
+    errors = [alpha./alphaExact - 1; phi./phiExact - 1];
+    if any(abs(errors) > 0.01*[Omega.^2; Omega.^2])
+      error('beamstep:validation', 'medium %d: errors %s above 1 %% times Omega^2', c, mat2str(errors.', 3));
+    end
+  end
+  fprintf('relaxation plane wave (under valgrind): 2 media at 40 samples a period\n');
+  return;
+end
 fprintf('relaxation plane wave: %d media, harmonics 1-%d, dtau refined twice\n', numel(cases), harmonics);
 for c = 1:numel(cases)
   processes = cases{c};
