@@ -18,12 +18,12 @@ function sweep = amplitude_sweep(varargin)
 %   or bad<Option> (BEAMSTEP_OPTIONS).
 %
 %   See also focused_beam, beamstep_sweep, beamstep_march.
-spec = {
+optionTable = {
   'amplitudes', 0.25:0.25:2, 'vector'
   'workers',    [],          'whole number in [1, Inf) or empty'
   'serial',     true,        'logical'
 };
-options = beamstep_options('amplitude_sweep', spec, varargin);
+options = beamstep_options('amplitude_sweep', optionTable, varargin);
 run = @(a) focused_beam('amplitude', a, 'figure', '', 'progress', false, 'summary', false);
 [results, info] = beamstep_sweep(run, options.amplitudes, 'workers', options.workers);
 sweep.amplitudes = options.amplitudes;

@@ -29,14 +29,14 @@ function result = beam_march(varargin)
 %   The modules and march/ must be on the path (scripts/example.sh builds
 %   the modules and runs this example). Runs in MATLAB and in GNU Octave,
 %   also without a display.
-spec = {
+optionTable = {
   'scheme',    'crank-nicolson', {'crank-nicolson', 'implicit'}
   'splitting', 'strang',         beamstep_splitting()
   'steps',     100,              'whole number in [1, Inf)'
   'distance',  1,                'scalar in (0, Inf)'
   'figure',    'beam_march.png', 'text'
 };
-options = beamstep_options('beam_march', spec, varargin);
+options = beamstep_options('beam_march', optionTable, varargin);
 started = tic;
 
 % The beam: radius a = 1; tau = omega t, so a period is 2 pi and the

@@ -24,14 +24,14 @@ function result = focused_beam(varargin)
 %   scripts/example.sh builds them and runs this example.
 %
 %   See also beamstep_march, beamstep_piston, beamstep_burst, plane_wave_burgers.
-spec = {
+optionTable = {
   'amplitude', 1,                  'scalar'
   'steps',     300,                'whole number in [1, Inf)'
   'figure',    'focused_beam.png', 'text'
   'progress',  'auto',             {true, false, 'auto'}
   'summary',   true,               'logical'
 };
-options = beamstep_options('focused_beam', spec, varargin);
+options = beamstep_options('focused_beam', optionTable, varargin);
 started = tic;
 G = 5;
 K = 1/(4*G);                    % focal gain G = omega a^2/(4 K d), omega = 1 for tau = omega t, a = d = 1

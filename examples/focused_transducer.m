@@ -17,8 +17,8 @@ function results = focused_transducer(varargin)
 %   them and runs this example.
 %
 %   See also beamstep_problem, beamstep_si, beamstep_march, focused_beam.
-spec = {'pressures', [0.5e6 2e6], 'vector'};
-options = beamstep_options('focused_transducer', spec, varargin);
+optionTable = {'pressures', [0.5e6 2e6], 'vector'};
+options = beamstep_options('focused_transducer', optionTable, varargin);
 for k = 1:numel(options.pressures)
   problem = beamstep_problem('frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, ...
                              'pressure', options.pressures(k), 'medium', 'water');

@@ -22,14 +22,14 @@ function result = plane_wave_burgers(varargin)
 %   or bad<Option> (BEAMSTEP_OPTIONS).
 %
 %   See also beamstep_march, burgers_solution, focused_beam.
-spec = {
+optionTable = {
   'scheme',    'crank-nicolson',         {'crank-nicolson', 'implicit'}
   'splitting', 'strang',                 {'strang', 'lie'}
   'samples',   256,                      'whole number in [4, Inf)'
   'steps',     300,                      'whole number in [1, Inf)'
   'figure',    'plane_wave_burgers.png', 'text'
 };
-options = beamstep_options('plane_wave_burgers', spec, varargin);
+options = beamstep_options('plane_wave_burgers', optionTable, varargin);
 started = tic;
 tau = (-options.samples/2:options.samples/2).' * (2*pi/options.samples);
 grid = beamstep_grid(tau, [0 1]);

@@ -363,7 +363,7 @@ end
 
 function options = parse_options(pairs)
 % Name/value pairs over the defaults, each value checked (beamstep_options).
-spec = {
+optionTable = {
   'distance',    1,                'scalar in (0, Inf)',            'badDistance'
   'steps',       100,              'whole number in [1, Inf)',      'badSteps'
   'frame',       'fixed',          {'fixed', 'spreading'},          'badFrame'
@@ -377,7 +377,7 @@ spec = {
   'progress',    'auto',           {true, false, 'auto'},           'badProgress'
   'memoryLimit', 2^33,             'scalar in (0, Inf]',            'badMemoryLimit'
 };
-options = beamstep_options('beamstep_march', spec, pairs);
+options = beamstep_options('beamstep_march', optionTable, pairs);
 end
 
 function check_scales(medium, grid, ds, options)

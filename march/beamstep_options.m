@@ -1,13 +1,13 @@
-function options = beamstep_options(caller, spec, varargin)
+function options = beamstep_options(caller, optionTable, varargin)
 %BEAMSTEP_OPTIONS  Name/value options over their defaults, each value checked against its kind.
-%   options = BEAMSTEP_OPTIONS(caller, spec, pairs) returns a struct with
-%   one field per option of spec: the value given in the cell array pairs
+%   options = BEAMSTEP_OPTIONS(caller, optionTable, pairs) returns a struct with
+%   one field per option of optionTable: the value given in the cell array pairs
 %   (name, value, name, value, ...; a function passes its varargin), or the
 %   default. caller is the calling function's name (mfilename); its errors
 %   carry the identifier beamstep:<fn>:<reason>, <fn> the name without the
 %   prefix beamstep_ (beamstep_march: beamstep:march:badSteps).
 %
-%   spec is a cell array with one row per option:
+%   optionTable is a cell array with one row per option:
 %       {name, default, kind}   or   {name, default, kind, reason}
 %   where reason (default bad<Name>: 'steps' -> badSteps) names the
 %   identifier of a bad value. The kinds:
@@ -28,11 +28,11 @@ function options = beamstep_options(caller, spec, varargin)
 %   as in 'scalar in (0, Inf)' or 'whole number in [1, Inf)': a closed end
 %   at Inf admits Inf ('scalar in (0, Inf]'), NaN is never admitted. Any
 %   kind followed by ' or empty' also admits [] (returned as []). Numbers
-%   come back as full doubles, logicals as logical, words as in the spec.
+%   come back as full doubles, logicals as logical, words as in the optionTable.
 %
 %   Names are matched whatever their case, never by an abbreviation; a
 %   later pair wins over an earlier one of the same name. Errors:
-%     beamstep:<fn>:badOption   a name that is not one of spec (the message
+%     beamstep:<fn>:badOption   a name that is not one of optionTable (the message
 %                               lists the options), a name that is not
 %                               text, or a name without its value
 %     beamstep:<fn>:<reason>    a value not of its kind; the message names
@@ -50,41 +50,41 @@ function options = beamstep_options(caller, spec, varargin)
 %   after; any other error as it is.
 %
 %   Example:
-%       spec = {'steps',  100,     'whole number in [1, Inf)'
+%       optionTable = {'steps',  100,     'whole number in [1, Inf)'
 %               'scheme', 'lie',   {'lie', 'strang'}
 %               'period', [],      'scalar in (0, Inf) or empty'};
-%       options = beamstep_options('beamstep_demo', spec, {'Steps', 20});
+%       options = beamstep_options('beamstep_demo', optionTable, {'Steps', 20});
 %
 %   See also beamstep_march, beamstep_piston, beamstep_sweep.
 if nargin < 3
-  error('beamstep:options:missingInput', 'usage: options = beamstep_options(caller, spec, pairs); %d of the 3 inputs given', nargin);
+  error('beamstep:options:missingInput', 'usage: options = beamstep_options(caller, optionTable, pairs); %d of the 3 inputs given', nargin);
 end
 if ~(ischar(caller) && isrow(caller))
   error('beamstep:options:badCaller', 'beamstep_options: ''caller'' must be the calling function''s name (text), not a %s', ...
         class(caller));
 end
 fn = function_id(caller);
-if isa(spec, 'MException') || (isstruct(spec) && isfield(spec, 'identifier'))   % Octave may catch a struct
-  rethrow_allocation(fn, caller, spec, varargin{1});
+if isa(optionTable, 'MException') || (isstruct(optionTable) && isfield(optionTable, 'identifier'))   % Octave may catch a struct
+  rethrow_allocation(fn, caller, optionTable, varargin{1});
 end
-if ischar(spec)
-  if numel(varargin) < 2 || ~isrow(spec)
+if ischar(optionTable)
+  if numel(varargin) < 2 || ~isrow(optionTable)
     error('beamstep:options:missingInput', 'usage: value = beamstep_options(caller, name, value, kind[, reason])');
   end
-  reason = ['bad' upper(spec(1)) spec(2:end)];
+  reason = ['bad' upper(optionTable(1)) optionTable(2:end)];
   if numel(varargin) > 2
     reason = varargin{3};
   end
   if ~(ischar(reason) && isrow(reason) && ~isempty(regexp(reason, '^[a-z][A-Za-z]*$', 'once')))
     error('beamstep:options:badSpec', 'beamstep_options: the reason must be a word such as badCount');
   end
-  options = checked(fn, caller, spec, varargin{1}, parse_kind(varargin{2}), '', reason);
+  options = checked(fn, caller, optionTable, varargin{1}, parse_kind(varargin{2}), '', reason);
   return;
 end
-[names, kinds, reasons] = read_spec(spec);
+[names, kinds, reasons] = read_spec(optionTable);
 options = struct();
 for k = 1:numel(names)
-  [good, options.(names{k})] = of_kind(spec{k, 2}, kinds{k});
+  [good, options.(names{k})] = of_kind(optionTable{k, 2}, kinds{k});
   if ~good
     error('beamstep:options:badSpec', '%s: the default of ''%s'' is not %s', caller, names{k}, kinds{k}.written);
   end
@@ -135,18 +135,18 @@ if strncmp(fn, 'beamstep_', 9)
 end
 end
 
-function [names, kinds, reasons] = read_spec(spec)
-% The names, parsed kinds and identifier reasons of the spec's rows.
-if ~iscell(spec) || ~any(size(spec, 2) == [3 4]) || ~iscellstr(spec(:, 1))
-  error('beamstep:options:badSpec', 'spec must be a cell array of rows {name, default, kind[, reason]}');
+function [names, kinds, reasons] = read_spec(optionTable)
+% The names, parsed kinds and identifier reasons of the optionTable's rows.
+if ~iscell(optionTable) || ~any(size(optionTable, 2) == [3 4]) || ~iscellstr(optionTable(:, 1))
+  error('beamstep:options:badSpec', 'optionTable must be a cell array of rows {name, default, kind[, reason]}');
 end
-names = spec(:, 1).';
+names = optionTable(:, 1).';
 kinds = cell(size(names));
 reasons = cell(size(names));
 for k = 1:numel(names)
-  kinds{k} = parse_kind(spec{k, 3});
-  if size(spec, 2) == 4 && ~isempty(spec{k, 4})
-    reasons{k} = spec{k, 4};
+  kinds{k} = parse_kind(optionTable{k, 3});
+  if size(optionTable, 2) == 4 && ~isempty(optionTable{k, 4})
+    reasons{k} = optionTable{k, 4};
   else
     reasons{k} = ['bad' upper(names{k}(1)) names{k}(2:end)];
   end
@@ -154,7 +154,7 @@ end
 end
 
 function kind = parse_kind(written)
-% A kind as written in a spec, taken apart once: base, interval, empty.
+% A kind as written in a optionTable, taken apart once: base, interval, empty.
 kind = struct('base', 'choice', 'choices', {{}}, 'low', -Inf, 'high', Inf, ...
               'lowClosed', false, 'highClosed', false, 'orEmpty', false, 'written', '');
 if ~(iscell(written) || (ischar(written) && isrow(written)))

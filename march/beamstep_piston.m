@@ -35,12 +35,12 @@ function [p, edge] = beamstep_piston(grid, waveform, radius, varargin)
 if nargin < 3
   error('beamstep:piston:missingInput', 'usage: p = beamstep_piston(grid, waveform, radius, ...); %d of the 3 inputs given', nargin);
 end
-spec = {
+optionTable = {
   'edge',  4,   'scalar in [0, 1e150]'
   'focus', Inf, 'scalar in (0, Inf]'
   'K',     [],  'scalar in (0, Inf) or empty'
 };
-options = beamstep_options('beamstep_piston', spec, varargin);
+options = beamstep_options('beamstep_piston', optionTable, varargin);
 grid = beamstep_options('beamstep_piston', 'grid', grid, 'grid');
 radius = beamstep_options('beamstep_piston', 'radius', radius, 'scalar in [1e-150, 1e150]');
 w = options.edge * grid.dr;

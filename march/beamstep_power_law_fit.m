@@ -66,14 +66,14 @@ alpha0 = beamstep_options(mfilename, 'alpha0', alpha0, 'scalar in [1e-30, 1e30]'
 y = beamstep_options(mfilename, 'y', y, 'scalar in (0, 2]', 'badExponent');
 band = beamstep_options(mfilename, 'band', band, 'increasing pair or empty', 'badBand');
 c0 = beamstep_options(mfilename, 'soundSpeed', soundSpeed, 'scalar in [1e-30, 1e30]');
-spec = {'processes',     [],        'whole number in [1, 4] or empty'
+optionTable = {'processes',     [],        'whole number in [1, 4] or empty'
         'tolerance',     0.05,      'scalar in (0, 1)'
         'thermoviscous', false,     'logical'
         'above',         [],        'scalar in (0, 1e30] or empty'
         'points',        200,       'whole number in [10, 10000]'
         'grid',          [],        'grid or empty'
         'frequency',     [],        'scalar in (0, Inf) or empty'};
-options = beamstep_options(mfilename, spec, varargin);
+options = beamstep_options(mfilename, optionTable, varargin);
 if isempty(band)
   if isempty(options.grid) || isempty(options.frequency)
     error('beamstep:power_law_fit:badBand', 'give the band [f1 f2] in Hz, or band = [] with the options ''grid'' and ''frequency''');

@@ -61,7 +61,7 @@ function problem = beamstep_problem(varargin)
 %       problem.choice     % the grid chosen, and why
 %
 %   See also beamstep_si, beamstep_march, physical_coefficients, beamstep_piston.
-spec = {
+optionTable = {
   'frequency',   [],      'scalar or empty'
   'radius',      [],      'scalar or empty'
   'focalLength', Inf,     'scalar in (0, Inf]'
@@ -82,7 +82,7 @@ if ~isempty(isMedium) && 2*isMedium(end) <= numel(pairs)
   o.medium = pairs{2*isMedium(end)};
   pairs([2*isMedium - 1, 2*isMedium]) = [];
 end
-parsed = beamstep_options('beamstep_problem', spec, pairs);
+parsed = beamstep_options('beamstep_problem', optionTable, pairs);
 for f = fieldnames(parsed).'
   o.(f{1}) = parsed.(f{1});
 end

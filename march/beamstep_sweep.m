@@ -27,14 +27,14 @@ function [results, info] = beamstep_sweep(fun, values, varargin)
 %       [r, info] = beamstep_sweep(@(a) max(a*sin(0:0.1:1)), [1 2 3]);
 %
 %   See also beamstep_march, beamstep_options, parcellfun, parfor.
-spec = {
+optionTable = {
   'mode',    'auto', {'auto', 'parallel', 'serial'}
   'workers', [],     'whole number in [1, Inf) or empty'
 };
 if nargin < 2
   error('beamstep:sweep:missingInput', 'usage: results = beamstep_sweep(fun, values, ...); %d of the 2 inputs given', nargin);
 end
-options = beamstep_options('beamstep_sweep', spec, varargin);
+options = beamstep_options('beamstep_sweep', optionTable, varargin);
 fun = beamstep_options('beamstep_sweep', 'fun', fun, 'function', 'badFunction');
 if ~(iscell(values) || isnumeric(values) || islogical(values))
   error('beamstep:sweep:badValues', 'beamstep_sweep: ''values'' must be numeric, logical or a cell array, not a %s', ...

@@ -6,7 +6,7 @@
 % beamstep:<fn>:<reason> of its own file.
 root = fileparts(fileparts(fileparts(which('beamstep_run_tests'))));
 addpath(fullfile(root, 'march'), fullfile(root, 'examples'));
-spec = {
+optionTable = {
     'steps',    100,      'whole number in [1, Inf)'
     'distance', 1,        'scalar in (0, Inf)'
     'focus',    Inf,      'scalar in (0, Inf]'
@@ -58,7 +58,7 @@ good = {
     'fun',      @(x) 2*x,        []
 };
 for k = 1:size(good, 1)
-    options = beamstep_options('beamstep_demo', spec, good(k, 1:2));
+    options = beamstep_options('beamstep_demo', optionTable, good(k, 1:2));
     value = options.(good{k, 1});
     label = sprintf('row %d (%s)', k, good{k, 1});
     if isa(good{k, 2}, 'function_handle')
@@ -119,7 +119,7 @@ bad = {
 for k = 1:size(bad, 1)
     name = bad{k, 1};
     expected = ['beamstep:demo:bad' upper(name(1)) name(2:end)];
-    [id, message] = beamstep_error_id(@() beamstep_options('beamstep_demo', spec, bad(k, 1:2)));
+    [id, message] = beamstep_error_id(@() beamstep_options('beamstep_demo', optionTable, bad(k, 1:2)));
     label = sprintf('%s = %s', name, bad{k, 3});
     assert(strcmp(id, expected), 'beamstep:test:identifier', sprintf('%s: expected %s, got "%s"', label, expected, id));
     assert(contains_text(message, ['beamstep_demo: option ''' name '''']) && ...
@@ -127,14 +127,14 @@ for k = 1:size(bad, 1)
 end
 
 %% names in any case, never abbreviated; the later of two pairs wins
-options = beamstep_options('beamstep_demo', spec, {'STEPS', 7, 'Scheme', 'lie', 'steps', 8});
+options = beamstep_options('beamstep_demo', optionTable, {'STEPS', 7, 'Scheme', 'lie', 'steps', 8});
 assert(options.steps == 8 && strcmp(options.scheme, 'lie'), 'beamstep:test:options', 'case or order of names');
 names = {'step', 'ste', 'dist', 'at ', ' at', 'steps_', 'fun2'};
 for k = 1:numel(names)
-    [id, message] = beamstep_error_id(@() beamstep_options('beamstep_demo', spec, {names{k}, 1}));
+    [id, message] = beamstep_error_id(@() beamstep_options('beamstep_demo', optionTable, {names{k}, 1}));
     assert(strcmp(id, 'beamstep:demo:badOption'), 'beamstep:test:identifier', [names{k} ': ' id]);
     assert(contains_text(message, ['unknown option ''' names{k} '''']) && ...
-           contains_text(message, strjoin(spec(:, 1).', ', ')), 'beamstep:test:message', message);
+           contains_text(message, strjoin(optionTable(:, 1).', ', ')), 'beamstep:test:message', message);
 end
 malformed = {
     {'steps'},         'options come in name/value pairs; ''steps'' has no value'
@@ -143,17 +143,17 @@ malformed = {
     {{'steps'}, 4},    'an option name must be text, not a 1x1 cell'
 };
 for k = 1:size(malformed, 1)
-    [id, message] = beamstep_error_id(@() beamstep_options('beamstep_demo', spec, malformed{k, 1}));
+    [id, message] = beamstep_error_id(@() beamstep_options('beamstep_demo', optionTable, malformed{k, 1}));
     assert(strcmp(id, 'beamstep:demo:badOption') && contains_text(message, malformed{k, 2}), ...
            'beamstep:test:message', sprintf('%s: %s', id, message));
 end
-assert(isequal(beamstep_options('beamstep_demo', spec, {}), defaults), 'beamstep:test:options', 'defaults');
+assert(isequal(beamstep_options('beamstep_demo', optionTable, {}), defaults), 'beamstep:test:options', 'defaults');
 % A caller without the prefix keeps its whole name; a reason column overrides bad<Name>.
 [id, message] = beamstep_error_id(@() beamstep_options('focused_beam', {'steps', 1, 'whole number in [1, Inf)', 'badCount'}, {'steps', 0}));
 assert(strcmp(id, 'beamstep:focused_beam:badCount') && strncmp(message, 'focused_beam: option ''steps'' must', 33), ...
        'beamstep:test:identifier', [id ': ' message]);
 
-%% a spec is checked too: defaults of their kinds, kinds that exist
+%% a optionTable is checked too: defaults of their kinds, kinds that exist
 specs = {
     {'steps', 0, 'whole number in [1, Inf)'}
     {'steps', 1, 'whole numbers'}
@@ -163,7 +163,7 @@ specs = {
 };
 for k = 1:numel(specs)
     id = beamstep_error_id(@() beamstep_options('beamstep_demo', specs{k}, {}));
-    assert(strcmp(id, 'beamstep:options:badSpec'), 'beamstep:test:identifier', sprintf('spec %d: "%s"', k, id));
+    assert(strcmp(id, 'beamstep:options:badSpec'), 'beamstep:test:identifier', sprintf('optionTable %d: "%s"', k, id));
 end
 
 %% one input is checked as an option is

@@ -391,16 +391,16 @@ nout = pick(1, 2);
 end
 
 function [fun, args, nout] = options_call()
-spec = {'steps', 100, 'whole number in [1, Inf)'; 'scheme', 'lie', {'lie', 'strang'}; 'period', [], 'scalar in (0, Inf) or empty'};
+optionTable = {'steps', 100, 'whole number in [1, Inf)'; 'scheme', 'lie', {'lie', 'strang'}; 'period', [], 'scalar in (0, Inf) or empty'};
 pairs = {};
 for k = 1:floor(rand() * 3)
   j = 1 + floor(rand() * 3);
-  pairs(end + 1:end + 2) = {maybe(spec{j, 1}, pick('stepz', 1)), maybe(pick(7, 'strang', 2.5))};
+  pairs(end + 1:end + 2) = {maybe(optionTable{j, 1}, pick('stepz', 1)), maybe(pick(7, 'strang', 2.5))};
 end
 if rand() < 0.3
   args = {maybe('beamstep_demo'), maybe('radius'), broken(), maybe(pick('scalar in (0, Inf)', 'grid', 'vector'), 'kind')};
 else
-  args = {maybe('beamstep_demo'), maybe(spec, pick({'a'}, spec(:, 1:2))), maybe(pairs, pick({'steps'}, {1, 2}))};
+  args = {maybe('beamstep_demo'), maybe(optionTable, pick({'a'}, optionTable(:, 1:2))), maybe(pairs, pick({'steps'}, {1, 2}))};
 end
 fun = @beamstep_options;
 nout = 1;
