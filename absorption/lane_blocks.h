@@ -12,6 +12,7 @@
 #pragma once
 
 #include "absorption/lane_columns.h"
+#include "core/lane_staging.h"
 #include "core/simd.h"
 
 #include <cstddef>
@@ -44,48 +45,6 @@ struct ListedColumns {
     int wholeVectors() const { return whole; }
     bool isColumn(int lane) const { return lane < count; }
 };
-
-// Staging rows [0, count) receive field rows [fieldRow, fieldRow + count) of
-// the group's columns: whole-vector loads and a transpose where W rows
-// remain, element by element for the last few. One column quartet at a time:
-// with a power-of-two rowCount all columns of the group fall into the same
-// cache set, and going round all of them per transpose would evict each line
-// before its second half is read.
-template <class Lanes, int V, class Columns>
-BEAMSTEP_LANE_TARGET inline void stageRows(const Columns& columns, std::ptrdiff_t fieldRow, std::ptrdiff_t count,
-                                           double* staging) {
-    constexpr int W = Lanes::width;
-    constexpr int G = V * W;
-    const std::ptrdiff_t whole = count / W * W;
-    for (int s = 0; s < V; ++s)
-        for (std::ptrdiff_t r = 0; r < whole; r += W) {
-            typename Lanes::Vector v[W];
-            for (int l = 0; l < W; ++l) v[l] = Lanes::load(columns[s * W + l] + fieldRow + r);
-            Lanes::transpose(v);
-            for (int i = 0; i < W; ++i) Lanes::store(staging + (r + i) * G + s * W, v[i]);
-        }
-    for (std::ptrdiff_t r = whole; r < count; ++r)
-        for (int lane = 0; lane < G; ++lane) staging[r * G + lane] = columns[lane][fieldRow + r];
-}
-
-// The inverse of stageRows: staging rows [0, count) go to field rows
-// [fieldRow, fieldRow + count) of the group's columns.
-template <class Lanes, int V, class Columns>
-BEAMSTEP_LANE_TARGET inline void unstageRows(const double* staging, std::ptrdiff_t count, const Columns& columns,
-                                             std::ptrdiff_t fieldRow) {
-    constexpr int W = Lanes::width;
-    constexpr int G = V * W;
-    const std::ptrdiff_t whole = count / W * W;
-    for (int s = 0; s < V; ++s)
-        for (std::ptrdiff_t r = 0; r < whole; r += W) {
-            typename Lanes::Vector v[W];
-            for (int i = 0; i < W; ++i) v[i] = Lanes::load(staging + (r + i) * G + s * W);
-            Lanes::transpose(v);
-            for (int l = 0; l < W; ++l) Lanes::store(columns[s * W + l] + fieldRow + r, v[l]);
-        }
-    for (std::ptrdiff_t r = whole; r < count; ++r)
-        for (int lane = 0; lane < G; ++lane) columns[lane][fieldRow + r] = staging[r * G + lane];
-}
 
 // Rows from `row` to the next 64-byte boundary, or `block` if it lies on one.
 inline std::ptrdiff_t rowsToLine(const double* row, std::ptrdiff_t block) {
@@ -343,14 +302,15 @@ BEAMSTEP_LANE_TARGET void substituteBlocksInField(const LaneColumns& given, cons
         if (interleave) {
             for (; piece < pieces; ++piece) unstagePiece<Lanes, V, Columns>(pending, columns, pendingK0 + 1, piece);
         } else if (pendingCount > 0) {
-            unstageRows<Lanes, V, Columns>(pending, pendingCount, columns, pendingK0 + 1);
+            unstageRows<Lanes, V, Columns>(pending, pendingCount, columns, V * Lanes::width, pendingK0 + 1);
         }
         pendingK0 = k0;
         pendingCount = count;
         end = k0;
         current ^= 1;
     }
-    if (pendingCount > 0) unstageRows<Lanes, V, Columns>(buffers[current ^ 1], pendingCount, columns, pendingK0 + 1);
+    if (pendingCount > 0)
+        unstageRows<Lanes, V, Columns>(buffers[current ^ 1], pendingCount, columns, V * Lanes::width, pendingK0 + 1);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_LANE_INLINE void shiftWaiting(std::ptrdiff_t* wait
     if (count == laneBlockRows)
         waiting[0] = k0;
     else if (count > 0)
-        unstageRows<Lanes, V, Columns>(sweep + (k0 - origin) * (V * Lanes::width), count, columns, k0 + 1);
+        unstageRows<Lanes, V, Columns>(sweep + (k0 - origin) * (V * Lanes::width), count, columns, V * Lanes::width, k0 + 1);
 }
 
 // The back substitution of unknowns [top, bottom) (block boundaries) of a

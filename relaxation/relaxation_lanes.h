@@ -12,6 +12,7 @@
 // Included by one source per vector width, which defines BEAMSTEP_LANE_TARGET.
 #pragma once
 
+#include "core/lane_staging.h"
 #include "core/simd.h"
 #include "relaxation/relaxation_paths.h"
 
@@ -24,49 +25,6 @@
 
 namespace beamstep {
 namespace {
-
-// Rows [fieldRow, fieldRow + count) of the group's columns into staging rows
-// [0, count): whole-vector loads and a transpose where W rows remain, one
-// element at a time for the rest.
-template <class Lanes, int V>
-BEAMSTEP_LANE_TARGET inline void stageRows(const double* const* columns, std::ptrdiff_t fieldRow,
-                                           std::ptrdiff_t count, double* staging) {
-    constexpr int W = Lanes::width;
-    constexpr int G = V * W;
-    const std::ptrdiff_t whole = count / W * W;
-    for (int s = 0; s < V; ++s)
-        for (std::ptrdiff_t r = 0; r < whole; r += W) {
-            typename Lanes::Vector v[W];
-            for (int l = 0; l < W; ++l) v[l] = Lanes::load(columns[s * W + l] + fieldRow + r);
-            Lanes::transpose(v);
-            for (int i = 0; i < W; ++i) Lanes::store(staging + (r + i) * G + s * W, v[i]);
-        }
-    for (std::ptrdiff_t r = whole; r < count; ++r)
-        for (int lane = 0; lane < G; ++lane) staging[r * G + lane] = columns[lane][fieldRow + r];
-}
-
-// Staging rows [0, count) back into rows [fieldRow, fieldRow + count) of the
-// group's first `written` columns (the rest are padding and keep nothing).
-template <class Lanes, int V>
-BEAMSTEP_LANE_TARGET inline void unstageRows(const double* staging, std::ptrdiff_t count, double* const* columns,
-                                             int written, std::ptrdiff_t fieldRow) {
-    constexpr int W = Lanes::width;
-    constexpr int G = V * W;
-    const std::ptrdiff_t whole = count / W * W;
-    for (int s = 0; s < V; ++s) {
-        if ((s + 1) * W > written) break;
-        for (std::ptrdiff_t r = 0; r < whole; r += W) {
-            typename Lanes::Vector v[W];
-            for (int i = 0; i < W; ++i) v[i] = Lanes::load(staging + (r + i) * G + s * W);
-            Lanes::transpose(v);
-            for (int l = 0; l < W; ++l) Lanes::store(columns[s * W + l] + fieldRow + r, v[l]);
-        }
-    }
-    const int wholeLanes = written / W * W;
-    for (std::ptrdiff_t r = 0; r < count; ++r)
-        for (int lane = r < whole ? wholeLanes : 0; lane < written; ++lane)
-            columns[lane][fieldRow + r] = staging[r * G + lane];
-}
 
 // One group: the forward sweep into lanes.sweep, then the back substitution
 // into the field.
