@@ -26,6 +26,12 @@
 %   physical_coefficients       - K, delta and N of the dimensionless march for a physical source.
 %   air_absorption_iso9613      - Atmospheric absorption of sound by ISO 9613-1, and its two relaxation processes.
 %   beamstep_power_law_fit      - Relaxation processes fitted to a power-law attenuation alpha0 f^y over a band.
+%
+% Media (physical properties, each value's source in the help)
+%   beamstep_water              - Pure water at a temperature: sound speed, density, B/A and thermoviscous absorption.
+%   beamstep_tissue             - A soft tissue: sound speed, density, B/A and its power-law absorption fitted by relaxation processes.
+%   beamstep_air                - Air at a temperature, humidity and pressure: ISO 9613-1 relaxation and the classical term.
+%   beamstep_seawater           - Seawater: boric acid and magnesium sulphate relaxation and the viscous term (Francois and Garrison 1982).
 %   beamstep_spreading_mean     - Mean of 1/(1+sigma) over a sub-step: the spreading frame's nonlinear factor.
 %   fubini_solution             - Lossless plane wave before the shock: p = sin(tau + N*sigma*p).
 %   burgers_solution            - Exact plane wave with quadratic nonlinearity and thermoviscous absorption.

@@ -53,6 +53,7 @@ end
 if nargout > 1 && harmonics < 1
   error('beamstep:fubini_solution:badHarmonics', 'ask for at least one harmonic with the second output');
 end
+N = double(N);
 distance = N * double(sigma);   % signed: the root below holds for either sign of N
 if abs(distance) > 1
   error('beamstep:fubini_solution:pastShock', ...

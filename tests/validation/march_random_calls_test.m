@@ -188,7 +188,8 @@ function makers = call_makers()
 makers = {@march_call, @march_call, @march_call, @march_call, @grid_call, @gaussian_call, @piston_call, ...
           @source_call, @burst_call, @pulse_call, @harmonics_call, @sample_call, @splitting_call, ...
           @substeps_call, @spreading_call, @sweep_call, @options_call, @coefficients_call, ...
-          @fubini_call, @burgers_call, @beam_solution_call, @quasilinear_call, @air_call, @power_law_call};
+          @fubini_call, @burgers_call, @beam_solution_call, @quasilinear_call, @air_call, @power_law_call, ...
+          @preset_call};
 end
 
 function v = pick(varargin)
@@ -438,6 +439,36 @@ if rand() < 0.5
 end
 args = mangle(args);
 fun = @beamstep_power_law_fit;
+nout = 1;
+end
+
+function [fun, args, nout] = preset_call()
+% One of the medium presets, inside and outside the ranges of their formulas.
+switch pick('water', 'air', 'seawater', 'tissue')
+  case 'water'
+    args = {maybe(pick(0, 20, 37, 40), pick(-1, 41, NaN))};
+    fun = @beamstep_water;
+  case 'air'
+    args = {maybe(pick(-20, 20, 50), pick(-30, 60)), maybe(pick(10, 50, 100), pick(0, 101))};
+    if rand() < 0.5
+      args{end + 1} = maybe(pick(101325, 5e4, 2e5), pick(1e3, 1e6));
+    end
+    fun = @beamstep_air;
+  case 'seawater'
+    args = {maybe(pick(2, 10, 22), pick(0, 30)), maybe(pick(30, 35), pick(20, 40)), maybe(pick(0, 1000, 6000), pick(-1, 1e4))};
+    if rand() < 0.5
+      args{end + 1} = maybe(pick(7.7, 8, 8.3), pick(7, 9));
+    end
+    fun = @beamstep_seawater;
+  otherwise
+    args = {maybe(pick('soft', 'liver', 'muscle', 'fat', 'brain'), pick('bone', 3)), ...
+            maybe(pick([1e6 3e6], [0.5e6 5e6]), pick([1e5 1e8], [3e6 1e6]))};
+    if rand() < 0.3
+      args = [args(1), {[]}, {pick('frequency', 'harmonics', 'tolerance'), maybe(pick(1e6, 4, 0.1), pick(-1, 0))}];
+    end
+    fun = @beamstep_tissue;
+end
+args = mangle(args);
 nout = 1;
 end
 
