@@ -86,7 +86,7 @@ alpha0SI = alpha0*100/(20*log10(exp(1)))/1e6^y;   % dB/cm/MHz^y to Np/m/Hz^y
 try
   fit = beamstep_power_law_fit(alpha0SI, y, band, c0, 'tolerance', options.tolerance, 'processes', options.processes);
 catch err
-  if strcmp(err.identifier, 'beamstep:power_law_fit:cannotFit')
+  if ~isempty(regexp(err.identifier, '^beamstep:power_law_fit:cannotFit$', 'once'))   % the fit's refusal, as this function's
     error('beamstep:tissue:cannotFit', 'beamstep_tissue(''%s''): %s', type, err.message);
   end
   rethrow(err);
