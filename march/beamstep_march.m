@@ -189,6 +189,7 @@ ds = options.distance/steps;
 check_scales(medium, grid, ds, options);
 waveformSteps = record_steps(options.waveformsAt, ds, options.distance, 'waveformsAt');
 fieldSteps = record_steps(options.fieldsAt, ds, options.distance, 'fieldsAt');
+options.mapPlan = beamstep_map_plan(options, grid, medium, steps);
 check_memory(grid, steps, numel(waveformSteps), numel(fieldSteps), options);
 try
   result = march(source, medium, grid, options, steps, ds, waveformSteps, fieldSteps, started);
@@ -237,6 +238,7 @@ else
   result.harmonics = [];
 end
 result.warnings = {};
+maps = beamstep_map_start(options.mapPlan, grid);
 
 steepC = absorbStep*medium.delta/grid.dtau^2;   % absorption mesh ratio c of one sub-step
 watchSteep = crankNicolson && medium.delta > 0 && steepC > 1;
@@ -324,6 +326,14 @@ for n = 0:steps   % n = 0: the source's records only
     result.fieldSigmas(j) = sigma;
   end
   clear onAxis;   % no copy of the axis may outlive the records: the modules write p in place
+  if options.mapPlan.recorded(n + 1)   % written here, in place, as the records above
+    values = beamstep_map_values(p, options.mapPlan, grid.dtau);
+    j = options.mapPlan.index(n + 1);
+    for q = 1:numel(options.mapPlan.fields)
+      maps.(options.mapPlan.fields{q})(:, j, :) = values.(options.mapPlan.fields{q});
+    end
+    maps.sigmas(j) = sigma;
+  end
   if n == 0
     continue;
   end
@@ -356,6 +366,9 @@ result.sigma = sigma;
 result.steps = steps;
 result.stepSize = ds;
 result.field = p;
+if ~isempty(options.mapPlan.names)
+  result.maps = maps;
+end
 total = toc(started);
 result.seconds = struct('total', total, 'modules', moduleSeconds, 'nonlinear', nonlinearSeconds, ...
                         'elsewhere', total - moduleSeconds - nonlinearSeconds);
@@ -376,6 +389,9 @@ optionTable = {
   'analysis',    [],               'increasing pair or empty',      'badAnalysis'
   'progress',    'auto',           {true, false, 'auto'},           'badProgress'
   'memoryLimit', 2^33,             'scalar in (0, Inf]',            'badMemoryLimit'
+  'maps',        {},               'words',                         'badMaps'
+  'mapEvery',    1,                'whole number in [1, Inf)',      'badMapEvery'
+  'mapHarmonics', 3,               'whole number in [1, Inf)',      'badMapHarmonics'
 };
 options = beamstep_options('beamstep_march', optionTable, pairs);
 end
@@ -416,7 +432,7 @@ function bytes = march_bytes(grid, steps, waveforms, fields, options)
 % and the harmonics' kernel.
 rows = double(grid.rows);
 field = 8*rows*double(grid.cols);
-bytes = 3*field + fields*field + 8*rows*waveforms + 24*(steps + 1);
+bytes = 3*field + fields*field + 8*rows*waveforms + 24*(steps + 1) + options.mapPlan.bytes;
 if ~isempty(options.harmonics)
   bytes = bytes + 16*options.harmonics*(steps + 1 + rows);
 end

@@ -17,6 +17,8 @@ function options = beamstep_options(caller, optionTable, varargin)
 %     'increasing pair'   [a b], two finite real doubles with a < b
 %     'logical'           true or false (or the numbers 1 and 0)
 %     'text'              a character row ('' too)
+%     'words'             a cell array of character rows, or one character
+%                         row (returned as a 1-by-n cell; {} for none)
 %     'function'          a function handle
 %     'grid'              a grid of BEAMSTEP_GRID: a scalar struct whose
 %                         tau, r, dtau, dr, rows, cols and period are those
@@ -187,7 +189,8 @@ end
 bounds = regexp(interval, '^([\[(])\s*([^,\s]+)\s*,\s*([^\])\s]+)\s*([\])])$', 'tokens', 'once');
 descriptions = {'scalar', 'a double scalar'; 'vector', 'a double vector'; 'whole number', 'a whole number'; ...
                 'increasing pair', 'two increasing doubles [a b]'; 'logical', 'true or false'; ...
-                'text', 'text (a character row)'; 'function', 'a function handle'; ...
+                'text', 'text (a character row)'; 'words', 'words (a cell array of character rows)'; ...
+                'function', 'a function handle'; ...
                 'grid', 'a grid of beamstep_grid'};
 row = find(strcmp(base, descriptions(:, 1)));
 if isempty(row) || (~isempty(interval) && (numel(bounds) ~= 4 || row > 3))
@@ -271,6 +274,15 @@ switch kind.base
       value = char(value);
     end
     good = ischar(value) && (isrow(value) || isequal(size(value), [0 0]));
+  case 'words'
+    if ischar(value) && isrow(value)
+      value = {value};
+    end
+    good = iscell(value) && (isempty(value) || isvector(value)) && ...
+           all(cellfun(@(c) ischar(c) && isrow(c), value));
+    if good
+      value = reshape(value, 1, []);
+    end
   case 'function'
     good = isa(value, 'function_handle');
   case 'grid'

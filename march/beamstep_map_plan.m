@@ -1,0 +1,106 @@
+function plan = beamstep_map_plan(options, grid, medium, steps)
+%BEAMSTEP_MAP_PLAN  Which r-z maps a march records, at which steps, and what they cost.
+%   plan = BEAMSTEP_MAP_PLAN(options, grid, medium, steps) reads the options
+%   'maps', 'mapEvery' and 'mapHarmonics' of BEAMSTEP_MARCH (options as its
+%   parser returns them, with 'analysis' and 'period'), the grid, the checked
+%   medium (K, delta, N, theta, C) and the number of steps, and returns
+%     names      the quantities asked, in the order of the list below
+%     fields     the result fields they fill (pulseIntensity fills two)
+%     recorded   logical 1-by-(steps+1): recorded(n+1) when the end of step n
+%                is a map record (n = 0: the source). Steps 0, k, 2k, ... and
+%                always the last. A record is a step boundary: nothing may be
+%                joined across it.
+%     index      1-by-(steps+1): the record's column in the maps (0: none)
+%     count      number of records m
+%     rows       the rows of the analysis window: the whole periods inside
+%                options.analysis, else grid.steady, else the whole window
+%     alpha      M-by-1 amplitude attenuation per unit sigma at each FFT
+%                frequency of the window (M = numel(rows)), from delta and
+%                the relaxation processes in the grid's time convention
+%     block      columns taken at once (bounds the transient)
+%     bytes      what the maps hold plus the transient of one record
+%   The quantities (each cols-by-m, one value a radius and record):
+%     peakPositive, peakNegative   max and min of p over the whole window
+%     intensity    <p^2> over the analysis window: the time-averaged
+%                  intensity in units of p0^2/(rho0 c0)
+%     pulseIntensity  the pulse-intensity integral, the sum of p^2 dtau over
+%                  the whole window (units p0^2/(rho0 c0) times tau), and in
+%                  pulseDuration 1.25 times the tau between the points where
+%                  its running sum reaches 10 % and 90 % of it
+%     heatingRate  sum over the window's FFT frequencies omega_k up to the
+%                  grid's Nyquist of 2 alpha(omega_k) |P_k|^2/M^2, with
+%                  alpha = delta omega^2 + sum_nu C_nu omega^2/(1 + theta_nu^2 omega^2):
+%                  the power the absorption and relaxation terms take out
+%                  of <p^2> per unit sigma (units p0^2/(rho0 c0 z_s))
+%     harmonics    cols-by-m-by-mapHarmonics complex amplitudes of harmonics
+%                  1, 2, ... of grid.period over the analysis window (BEAMSTEP_HARMONICS)
+%
+%   See also beamstep_march, beamstep_map_values, beamstep_exposure.
+known = {'peakPositive', 'peakNegative', 'intensity', 'pulseIntensity', 'heatingRate', 'harmonics'};
+asked = options.maps;
+unknown = asked(~ismember(asked, known));
+if ~isempty(unknown)
+  error('beamstep:march:badMaps', 'beamstep_march: ''maps'' holds the unknown quantity ''%s''; the quantities are %s', ...
+        unknown{1}, strjoin(known, ', '));
+end
+plan.names = known(ismember(known, asked));
+plan.fields = plan.names;
+if any(strcmp(plan.names, 'pulseIntensity'))
+  at = find(strcmp(plan.fields, 'pulseIntensity'));
+  plan.fields = [plan.fields(1:at) {'pulseDuration'} plan.fields(at + 1:end)];
+end
+plan.harmonics = options.mapHarmonics;
+plan.period = grid.period;
+plan.recorded = false(1, steps + 1);
+if ~isempty(plan.names)
+  plan.recorded(1:options.mapEvery:end) = true;
+  plan.recorded(end) = true;
+end
+plan.index = cumsum(plan.recorded).*plan.recorded;
+plan.count = sum(plan.recorded);
+plan.rows = window_rows(options.analysis, grid);
+plan.window = grid.tau(plan.rows([1 end])).';
+plan.tauAll = grid.tau;
+M = numel(plan.rows);
+if any(strcmp(plan.names, 'harmonics')) && plan.harmonics > grid.period/grid.dtau/2
+  error('beamstep:march:badMapHarmonics', ['beamstep_march: ''mapHarmonics'' = %d is above half the %.4g samples ' ...
+        'per period: those harmonics alias onto lower ones'], plan.harmonics, grid.period/grid.dtau);
+end
+omega = 2*pi/(M*grid.dtau)*[0:floor(M/2), -ceil(M/2) + 1:-1].';
+plan.alpha = medium.delta*omega.^2;
+for v = 1:numel(medium.C)
+  plan.alpha = plan.alpha + medium.C(v)*omega.^2./(1 + medium.theta(v)^2*omega.^2);
+end
+rows = double(grid.rows);
+cols = double(grid.cols);
+plan.block = max(1, min(cols, floor(2^20/rows)));
+realCount = numel(plan.fields) - any(strcmp(plan.fields, 'harmonics'));
+held = 8*cols*plan.count*realCount + 16*cols*plan.count*plan.harmonics*any(strcmp(plan.names, 'harmonics')) + 16*plan.count;
+transient = 0;
+if ~isempty(plan.names)
+  transient = 24*rows*plan.block + 16*plan.harmonics*M;
+end
+plan.bytes = held + transient;
+end
+
+function rows = window_rows(analysis, grid)
+% The whole periods from the window's start, as BEAMSTEP_HARMONICS takes them.
+tau = grid.tau;
+window = analysis;
+if isempty(window) && isfield(grid, 'steady')
+  window = grid.steady;
+end
+if isempty(window)
+  window = [tau(1) tau(end) + grid.dtau/2];
+end
+first = find(tau >= window(1) - grid.dtau/2, 1);
+periods = 0;
+if ~isempty(first)
+  periods = floor(((min(window(2), tau(end) + grid.dtau/2) - tau(first)) + grid.dtau/2)/grid.period);
+end
+if periods < 1
+  error('beamstep:march:badAnalysis', 'beamstep_march: the maps'' window %s holds no whole period', mat2str(window, 6));
+end
+M = min(round(periods*grid.period/grid.dtau), numel(tau) - first + 1);
+rows = (first:first + M - 1).';
+end
