@@ -14,6 +14,11 @@
 %   beamstep_harmonics          - Complex amplitudes of the first harmonics over whole periods.
 %   beamstep_options            - Name/value options over their defaults, each value checked against its kind.
 %
+% Maps, figures and results
+%   beamstep_map_plan           - Which r-z maps a march records, at which steps, and what they cost.
+%   beamstep_map_start          - The preallocated r-z maps of a march, before its first step.
+%   beamstep_map_values         - One step's values of the r-z maps a march records.
+%
 % Sources
 %   beamstep_burst              - A tone burst with no zero-frequency content.
 %   beamstep_gaussian           - Source field of a Gaussian beam: waveform(tau) * exp(-r^2/radius^2).

@@ -14,6 +14,7 @@ function plan = beamstep_map_plan(options, grid, medium, steps)
 %     count      number of records m
 %     rows       the rows of the analysis window: the whole periods inside
 %                options.analysis, else grid.steady, else the whole window
+%     window     that window, [tau1 tau2], as BEAMSTEP_HARMONICS takes it
 %     alpha      M-by-1 amplitude attenuation per unit sigma at each FFT
 %                frequency of the window (M = numel(rows)), from delta and
 %                the relaxation processes in the grid's time convention
@@ -58,8 +59,7 @@ if ~isempty(plan.names)
 end
 plan.index = cumsum(plan.recorded).*plan.recorded;
 plan.count = sum(plan.recorded);
-plan.rows = window_rows(options.analysis, grid);
-plan.window = grid.tau(plan.rows([1 end])).';
+[plan.rows, plan.window] = window_rows(options.analysis, grid);
 plan.tauAll = grid.tau;
 M = numel(plan.rows);
 if any(strcmp(plan.names, 'harmonics')) && plan.harmonics > grid.period/grid.dtau/2
@@ -83,7 +83,7 @@ end
 plan.bytes = held + transient;
 end
 
-function rows = window_rows(analysis, grid)
+function [rows, window] = window_rows(analysis, grid)
 % The whole periods from the window's start, as BEAMSTEP_HARMONICS takes them.
 tau = grid.tau;
 window = analysis;

@@ -3,8 +3,8 @@ function maps = beamstep_map_start(plan, grid)
 %   maps = BEAMSTEP_MAP_START(plan, grid) returns the struct a march fills
 %   (BEAMSTEP_MAP_PLAN gives the plan): sigmas (1-by-m, written as the march
 %   reaches each record), steps (the step n of each record, 0 the source),
-%   r (grid.r), window ([tau1 tau2], the first and last time of the
-%   analysis window) and one cols-by-m array per quantity (harmonics
+%   r (grid.r), window ([tau1 tau2], the
+%   analysis window, as BEAMSTEP_HARMONICS takes it) and one cols-by-m array per quantity (harmonics
 %   cols-by-m-by-plan.harmonics, complex), all zero. Field j of the march
 %   is written in place into column j (BEAMSTEP_MAP_VALUES).
 %

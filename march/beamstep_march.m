@@ -69,6 +69,22 @@ function result = beamstep_march(source, medium, grid, varargin)
 %                  the field three times (the march's copy, nonlinear_step's
 %                  output and the host's transient copy of it), the records
 %                  (8 bytes a value, 16 a harmonic) and the harmonics' sums
+%     'maps'       r-z maps over the whole radial grid ({}: none, the
+%                  default): any of 'peakPositive', 'peakNegative',
+%                  'intensity', 'pulseIntensity' (with pulseDuration),
+%                  'heatingRate', 'harmonics' (BEAMSTEP_MAP_PLAN defines
+%                  each); result.maps holds them, cols-by-m
+%     'mapEvery'   k: maps at steps 0, k, 2k, ... and the last (1)
+%     'mapHarmonics'  harmonics a 'harmonics' map holds (3)
+%                  Memory of the maps: 8 cols m q + 16 cols m h bytes
+%                  (q real quantities, pulseIntensity counting 2; h
+%                  harmonics; m = floor(steps/k) + 1, or + 2 when k does
+%                  not divide steps), never times the rows, plus a
+%                  transient of 24 rows b + 16 h M bytes (b = min(cols,
+%                  floor(2^20/rows)) columns at once, M samples of the
+%                  analysis window): counted in 'memoryLimit', refused
+%                  before the first step. A map record ends a step: no
+%                  sub-steps are joined across it.
 %   A record asked at sigma is taken at the end of the step nearest to it,
 %   and its sigma is that reached: the sum of the steps taken.
 %
@@ -85,6 +101,8 @@ function result = beamstep_march(source, medium, grid, varargin)
 %     seconds        struct: total, modules (the linear modules),
 %                    nonlinear (nonlinear_step), elsewhere (the rest)
 %     warnings       identifiers of the warnings raised
+%     maps           only with 'maps': sigmas, steps, r, window and the
+%                    quantities asked (BEAMSTEP_MAP_START)
 %   Every record is a copy in a preallocated array: none shares storage
 %   with the field that the modules overwrite.
 %
@@ -109,7 +127,8 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   name or one without a value), bad<Option> for a bad value
 %   (badDistance, badSteps, badFrame, badScheme, badSplitting, badPeriod,
 %   badHarmonics (also above half the samples per period), badAnalysis
-%   (also a window without a whole period), badProgress, badMemoryLimit;
+%   (also a window without a whole period), badProgress, badMemoryLimit, badMaps, badMapEvery,
+%   badMapHarmonics;
 %   badPeriod also for a period other than grid.period), periodMismatch
 %   (medium.period is not grid.period) and badRecord (for waveformsAt
 %   and fieldsAt, or a record sigma outside [0, distance]); tooLarge
