@@ -1,16 +1,19 @@
-function plan = beamstep_map_plan(options, grid, medium, steps)
+function plan = beamstep_map_plan(caller, options, grid, medium, steps)
 %BEAMSTEP_MAP_PLAN  Which r-z maps a march records, at which steps, and what they cost.
-%   plan = BEAMSTEP_MAP_PLAN(options, grid, medium, steps) reads the options
-%   'maps', 'mapEvery' and 'mapHarmonics' of BEAMSTEP_MARCH (options as its
-%   parser returns them, with 'analysis' and 'period'), the grid, the checked
-%   medium (K, delta, N, theta, C) and the number of steps, and returns
+%   plan = BEAMSTEP_MAP_PLAN(caller, options, grid, medium, steps) reads the
+%   options 'maps', 'mapEvery' and 'mapHarmonics' of the caller (options as
+%   BEAMSTEP_MARCH's parser returns them, with 'analysis'), the grid, the
+%   checked medium (K, delta, N, theta, C) and the number of steps, and
+%   returns (a bad value raises beamstep:<caller>:badMaps, badMapHarmonics
+%   or badAnalysis, as BEAMSTEP_OPTIONS names them)
 %     names      the quantities asked, in the order of the list below
 %     fields     the result fields they fill (pulseIntensity fills two)
-%     recorded   logical 1-by-(steps+1): recorded(n+1) when the end of step n
-%                is a map record (n = 0: the source). Steps 0, k, 2k, ... and
-%                always the last. A record is a step boundary: nothing may be
-%                joined across it.
-%     index      1-by-(steps+1): the record's column in the maps (0: none)
+%     on, every, steps   maps asked; k = 'mapEvery'; the march's steps. The
+%                end of step n is a map record when
+%                    plan.on && (mod(n, plan.every) == 0 || n == plan.steps)
+%                (n = 0: the source): steps 0, k, 2k, ... and always the
+%                last, in column floor(n/k) + 1 + (mod(n, k) ~= 0). A record
+%                is a step boundary: nothing may be joined across it.
 %     count      number of records m
 %     rows       the rows of the analysis window: the whole periods inside
 %                options.analysis, else grid.steady, else the whole window
@@ -39,10 +42,8 @@ function plan = beamstep_map_plan(options, grid, medium, steps)
 %   See also beamstep_march, beamstep_map_values, beamstep_exposure.
 known = {'peakPositive', 'peakNegative', 'intensity', 'pulseIntensity', 'heatingRate', 'harmonics'};
 asked = options.maps;
-unknown = asked(~ismember(asked, known));
-if ~isempty(unknown)
-  error('beamstep:march:badMaps', 'beamstep_march: ''maps'' holds the unknown quantity ''%s''; the quantities are %s', ...
-        unknown{1}, strjoin(known, ', '));
+for k = 1:numel(asked)
+  asked{k} = beamstep_options(caller, 'maps', asked{k}, known, 'badMaps');
 end
 plan.names = known(ismember(known, asked));
 plan.fields = plan.names;
@@ -52,19 +53,24 @@ if any(strcmp(plan.names, 'pulseIntensity'))
 end
 plan.harmonics = options.mapHarmonics;
 plan.period = grid.period;
-plan.recorded = false(1, steps + 1);
-if ~isempty(plan.names)
-  plan.recorded(1:options.mapEvery:end) = true;
-  plan.recorded(end) = true;
+plan.on = ~isempty(plan.names);
+plan.every = options.mapEvery;
+plan.steps = steps;
+plan.count = 0;
+if plan.on
+  plan.count = floor(steps/plan.every) + 1 + (mod(steps, plan.every) ~= 0);
 end
-plan.index = cumsum(plan.recorded).*plan.recorded;
-plan.count = sum(plan.recorded);
-[plan.rows, plan.window] = window_rows(options.analysis, grid);
+plan.bytes = 0;
+plan.window = [];
+if ~plan.on   % off: nothing to check, nothing to hold
+  return;
+end
+[plan.rows, plan.window] = window_rows(caller, options.analysis, grid);
 plan.tauAll = grid.tau;
 M = numel(plan.rows);
-if any(strcmp(plan.names, 'harmonics')) && plan.harmonics > grid.period/grid.dtau/2
-  error('beamstep:march:badMapHarmonics', ['beamstep_march: ''mapHarmonics'' = %d is above half the %.4g samples ' ...
-        'per period: those harmonics alias onto lower ones'], plan.harmonics, grid.period/grid.dtau);
+if any(strcmp(plan.names, 'harmonics'))   % above half the samples a period, harmonics alias onto lower ones
+  beamstep_options(caller, 'mapHarmonics', plan.harmonics, ...
+                   sprintf('whole number in [1, %d]', max(1, floor(grid.period/grid.dtau/2))));
 end
 omega = 2*pi/(M*grid.dtau)*[0:floor(M/2), -ceil(M/2) + 1:-1].';
 plan.alpha = medium.delta*omega.^2;
@@ -76,14 +82,11 @@ cols = double(grid.cols);
 plan.block = max(1, min(cols, floor(2^20/rows)));
 realCount = numel(plan.fields) - any(strcmp(plan.fields, 'harmonics'));
 held = 8*cols*plan.count*realCount + 16*cols*plan.count*plan.harmonics*any(strcmp(plan.names, 'harmonics')) + 16*plan.count;
-transient = 0;
-if ~isempty(plan.names)
-  transient = 24*rows*plan.block + 16*plan.harmonics*M;
-end
+transient = 24*rows*plan.block + 16*plan.harmonics*M;
 plan.bytes = held + transient;
 end
 
-function [rows, window] = window_rows(analysis, grid)
+function [rows, window] = window_rows(caller, analysis, grid)
 % The whole periods from the window's start, as BEAMSTEP_HARMONICS takes them.
 tau = grid.tau;
 window = analysis;
@@ -99,7 +102,9 @@ if ~isempty(first)
   periods = floor(((min(window(2), tau(end) + grid.dtau/2) - tau(first)) + grid.dtau/2)/grid.period);
 end
 if periods < 1
-  error('beamstep:march:badAnalysis', 'beamstep_march: the maps'' window %s holds no whole period', mat2str(window, 6));
+  % Raised for the caller, as BEAMSTEP_OPTIONS raises its errors.
+  error(['beamstep:' regexprep(caller, '^beamstep_', '') ':badAnalysis'], '%s: the maps'' window %s holds no whole period', ...
+        caller, mat2str(window, 6));
 end
 M = min(round(periods*grid.period/grid.dtau), numel(tau) - first + 1);
 rows = (first:first + M - 1).';

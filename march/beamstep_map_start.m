@@ -11,7 +11,10 @@ function maps = beamstep_map_start(plan, grid)
 %   See also beamstep_map_plan, beamstep_map_values, beamstep_march.
 cols = double(grid.cols);
 maps.sigmas = zeros(1, plan.count);
-maps.steps = find(plan.recorded) - 1;
+maps.steps = unique([0:plan.every:plan.steps, plan.steps]);
+if ~plan.on
+  maps.steps = zeros(1, 0);
+end
 maps.r = grid.r;
 maps.window = plan.window;
 for q = 1:numel(plan.fields)

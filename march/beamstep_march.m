@@ -208,7 +208,7 @@ ds = options.distance/steps;
 check_scales(medium, grid, ds, options);
 waveformSteps = record_steps(options.waveformsAt, ds, options.distance, 'waveformsAt');
 fieldSteps = record_steps(options.fieldsAt, ds, options.distance, 'fieldsAt');
-options.mapPlan = beamstep_map_plan(options, grid, medium, steps);
+options.mapPlan = beamstep_map_plan('beamstep_march', options, grid, medium, steps);
 check_memory(grid, steps, numel(waveformSteps), numel(fieldSteps), options);
 try
   result = march(source, medium, grid, options, steps, ds, waveformSteps, fieldSteps, started);
@@ -345,9 +345,9 @@ for n = 0:steps   % n = 0: the source's records only
     result.fieldSigmas(j) = sigma;
   end
   clear onAxis;   % no copy of the axis may outlive the records: the modules write p in place
-  if options.mapPlan.recorded(n + 1)   % written here, in place, as the records above
+  if options.mapPlan.on && (mod(n, options.mapPlan.every) == 0 || n == steps)   % in place, as the records above
     values = beamstep_map_values(p, options.mapPlan, grid.dtau);
-    j = options.mapPlan.index(n + 1);
+    j = floor(n/options.mapPlan.every) + 1 + (mod(n, options.mapPlan.every) ~= 0);
     for q = 1:numel(options.mapPlan.fields)
       maps.(options.mapPlan.fields{q})(:, j, :) = values.(options.mapPlan.fields{q});
     end

@@ -19,10 +19,11 @@ optionTable = {
     'summary',  true,     'logical'
     'figure',   'a.png',  'text'
     'fun',      @sin,     'function'
+    'maps',     {},       'words'
 };
 defaults = struct('steps', 100, 'distance', 1, 'focus', Inf, 'offset', 0, 'at', [], 'window', [], ...
                   'period', [], 'scheme', 'strang', 'progress', 'auto', 'summary', true, ...
-                  'figure', 'a.png', 'fun', @sin);
+                  'figure', 'a.png', 'fun', @sin, 'maps', {cell(1, 0)});
 grid = beamstep_grid((0:200).' / 20, (0:40) * 0.2, 1);   % tau counts periods
 wave = @(tau) beamstep_burst(tau, 1, 4, 1, 2);
 source = beamstep_gaussian(grid, wave, 1);
@@ -56,6 +57,9 @@ good = {
     'figure',   '',              ''
     'figure',   'out/b.png',     'out/b.png'
     'fun',      @(x) 2*x,        []
+    'maps',     'one',           {'one'}
+    'maps',     {'a'; 'bc'},     {'a', 'bc'}
+    'maps',     {},              cell(1, 0)
 };
 for k = 1:size(good, 1)
     options = beamstep_options('beamstep_demo', optionTable, good(k, 1:2));
@@ -104,6 +108,8 @@ bad = {
     'window',   1,               '1'
     'period',   int32(1),        'int32(1)'
     'period',   -1,              '-1'
+    'maps',     1,               '1'
+    'maps',     {'a', 2},        'a 1x2 cell'
     'scheme',   'yoshida',       '''yoshida'''
     'scheme',   'stra',          '''stra'''
     'scheme',   1,               '1'

@@ -79,7 +79,7 @@ parseval = sum(abs(r.maps.harmonics).^2, 3)/2;
 expect_below('<p^2> against the sum of |P_n|^2/2 (relative)', max(abs(parseval(:) - r.maps.intensity(:)))/ ...
              max(r.maps.intensity(:)), 1e-4);   % the rest: harmonics above the 4th
 options = struct('maps', {{'pulseIntensity'}}, 'mapEvery', 1, 'mapHarmonics', 3, 'analysis', [], 'period', grid.period);
-plan = beamstep_map_plan(options, grid, struct('delta', 0, 'theta', zeros(1, 0), 'C', zeros(1, 0)), 1);
+plan = beamstep_map_plan('beamstep_march', options, grid, struct('delta', 0, 'theta', zeros(1, 0), 'C', zeros(1, 0)), 1);
 pulse = zeros(grid.rows, grid.cols);
 pulse(41:100, :) = repmat(linspace(1, 2, grid.cols), 60, 1);
 values = beamstep_map_values(pulse, plan, grid.dtau);
