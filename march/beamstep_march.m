@@ -17,6 +17,21 @@ function result = beamstep_march(source, medium, grid, varargin)
 %           and last rows must be quiet (|p| <= 1e-9 max|p|): the modules
 %           hold them fixed, and the two absorption modules treat a
 %           non-zero boundary row differently.
+%           Or a result of BEAMSTEP_MARCH (or the state of a checkpoint):
+%           the march continues it from result.sigma, with its field, its
+%           step size result.stepSize (carried: recomputed from a distance
+%           and a count it may differ in the last bit) and its records,
+%           which the new ones follow. 'steps' is then the number of steps
+%           this call takes, numbered on from result.steps (start
+%           sequences and joins go on as in one march); 'distance', where
+%           given, is the sigma this call ends at, and the step becomes
+%           (distance - result.sigma)/steps (a new medium, a new step);
+%           'waveformsAt' and 'fieldsAt' must lie after result.sigma. The
+%           medium and the scheme may change; 'harmonics' and 'analysis'
+%           must stay. A march of k steps continued by m more has the bits
+%           of one march of k + m steps (with a splitting that joins
+%           across steps, when the first kept its pending part:
+%           'continuable').
 %   medium  struct with the dimensionless K (>= 0), delta (>= 0) and N;
 %           a term whose coefficient is 0 is skipped. Optionally theta and
 %           C, vectors of one element a relaxation process: its relaxation
@@ -64,6 +79,14 @@ function result = beamstep_march(source, medium, grid, varargin)
 %                  the grid, else the whole window)
 %     'progress'   true, false or 'auto' (default: a line every tenth of
 %                  the march when it is expected to take over 10 s)
+%     'continuable'  true: where the splitting would join the last
+%                  sub-step of the last step with the next step's first,
+%                  the result keeps the field before that sub-step too
+%                  (result.pending; one field more), so that a march
+%                  continuing it joins there as one longer march would,
+%                  and the last step's on-axis records are those of a
+%                  joined step end (false, the default: result.pending is
+%                  [] and a continuation starts from the finished field)
 %     'memoryLimit'  bytes the march may take (2^33, 8 GiB; Inf: no
 %                  bound); checked before anything is allocated, counting
 %                  the field three times (the march's copy, nonlinear_step's
@@ -91,6 +114,12 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   result has the fields
 %     sigma          the sigma reached (sum of all steps); steps, stepSize
 %     field          the field at the end
+%     splitting, frame, N   the splitting, frame and medium.N it ran with
+%     owed           the sub-steps field still owes: cell(0, 3), it is finished
+%     pending        [] or, with 'continuable', struct('field', F, 'owed', rows):
+%                    F is the field before the rows {term, from, length} (a
+%                    sub-step over [from, from + length] in sigma) that
+%                    field has been given
 %     sigmas         1-by-(steps+1): sigma after 0, 1, ... steps (sums)
 %     peakPositive, peakNegative   1-by-(steps+1): max and min of p on axis
 %     harmonics      harmonics-by-(steps+1) complex amplitudes on axis
@@ -116,7 +145,9 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   fails inside a module ends the call with MATLAB's own error.
 %
 %   Errors (identifier beamstep:march:<what>): missingInput, badSource
-%   (not a real matrix of the grid's shape, or not finite), notQuiet
+%   (not a real matrix of the grid's shape, or not finite), badContinue
+%   (a struct source that is not a result to continue, or one with
+%   another number of harmonics), notQuiet
 %   (first or last row not quiet; the message says which end, how loud,
 %   in which columns and the fix: a continuous wave needs a start and an
 %   end, a focused source whose edge fires before the window a later start
@@ -125,13 +156,15 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   with the step would overflow the modules' coefficients), badGrid (not
 %   a grid of BEAMSTEP_GRID), moduleMissing; badOption (an unknown option
 %   name or one without a value), bad<Option> for a bad value
-%   (badDistance, badSteps, badFrame, badScheme, badSplitting, badPeriod,
+%   (badDistance (also a continuation's distance not beyond its start),
+%   badSteps, badFrame, badScheme, badSplitting, badPeriod, badContinuable,
 %   badHarmonics (also above half the samples per period), badAnalysis
 %   (also a window without a whole period), badProgress, badMemoryLimit, badMaps, badMapEvery,
 %   badMapHarmonics;
 %   badPeriod also for a period other than grid.period), periodMismatch
 %   (medium.period is not grid.period) and badRecord (for waveformsAt
-%   and fieldsAt, or a record sigma outside [0, distance]); tooLarge
+%   and fieldsAt, or a record sigma outside [0, distance], or at or before
+%   a continuation's start); tooLarge
 %   (above 'memoryLimit': the message gives the bytes), outOfMemory (an
 %   allocation failed, in the march or in a module: the host's own error
 %   included), overflow (the field grew to Inf or NaN: never returned).
@@ -203,23 +236,27 @@ options = parse_options(varargin);
 grid = beamstep_options('beamstep_march', 'grid', grid, 'grid');
 options = harmonics_of_grid(options, grid);
 medium = check_medium(medium, options.frame, grid);
-steps = options.steps;
-ds = options.distance/steps;
+from = march_start_state(source, options, varargin, medium, grid);   % sigma 0, or where a previous march ended
+steps = from.first + options.steps;   % the steps are numbered on from the previous march's
+ds = from.stepSize;
+options.distance = from.distance;
 check_scales(medium, grid, ds, options);
-waveformSteps = record_steps(options.waveformsAt, ds, options.distance, 'waveformsAt');
-fieldSteps = record_steps(options.fieldsAt, ds, options.distance, 'fieldsAt');
+waveformSteps = march_record_slots(from, 'waveformSigmas', from.first + record_steps(options.waveformsAt - from.sigma, ...
+                                   ds, options.distance - from.sigma, 'waveformsAt'), 'waveformsAt');
+fieldSteps = march_record_slots(from, 'fieldSigmas', from.first + record_steps(options.fieldsAt - from.sigma, ...
+                                ds, options.distance - from.sigma, 'fieldsAt'), 'fieldsAt');
 options.mapPlan = beamstep_map_plan('beamstep_march', options, grid, medium, steps);
 check_memory(grid, steps, numel(waveformSteps), numel(fieldSteps), options);
 try
-  result = march(source, medium, grid, options, steps, ds, waveformSteps, fieldSteps, started);
+  result = march(from, medium, grid, options, steps, ds, waveformSteps, fieldSteps, started);
 catch err
   beamstep_options('beamstep_march', err, march_bytes(grid, steps, numel(waveformSteps), numel(fieldSteps), options));
 end
 end
 
-function result = march(source, medium, grid, options, steps, ds, waveformSteps, fieldSteps, started)
+function result = march(from, medium, grid, options, steps, ds, waveformSteps, fieldSteps, started)
 % The march itself, its inputs checked.
-p = own_field(source, grid, medium);
+p = own_field(from.field, grid, medium);
 peak = max(max(p(:)), -min(p(:)));   % max|p| without a field-sized abs(p)
 if ~isfinite(4*peak) || (medium.N ~= 0 && ~isfinite(2*abs(medium.N)*peak^2))
   error('beamstep:march:badSource', ['beamstep_march: the source''s max|p| = %g with N = %g overflows the ' ...
@@ -258,6 +295,7 @@ else
 end
 result.warnings = {};
 maps = beamstep_map_start(options.mapPlan, grid);
+result = march_previous_records(result, from);
 
 steepC = absorbStep*medium.delta/grid.dtau^2;   % absorption mesh ratio c of one sub-step
 watchSteep = crankNicolson && medium.delta > 0 && steepC > 1;
@@ -275,16 +313,16 @@ if watchRadius
 end
 checkEvery = max(1, round(steps/10));
 
-sigma = 0;
+sigma = from.sigma;
 moduleSeconds = 0;
 nonlinearSeconds = 0;
 progress = options.progress;
 progressEvery = max(1, round(steps/10));
-for n = 0:steps   % n = 0: the source's records only
+for n = from.first:steps   % n = from.first: the source's records only (a continued march has them)
   start = sigma;   % where this step starts: the sum of the steps before it
   % Every step's end is recorded (sigmas, peaks), so no sub-steps are joined.
   sequence = cell(0, 3);
-  if n > 0
+  if n > from.first
     sequence = beamstep_substeps(splitting, n, steps, [false false]);
   end
   for k = 1:size(sequence, 1)
@@ -319,8 +357,10 @@ for n = 0:steps   % n = 0: the source's records only
               splitting.name, term);
     end
   end
-  if n > 0
+  if n > from.first
     sigma = start + ds;
+  elseif from.continuing
+    continue;
   end
   % Step n's records, written here: given to a subfunction, result would be
   % shared with this one, and each write would copy the whole record array.
@@ -353,7 +393,7 @@ for n = 0:steps   % n = 0: the source's records only
     end
     maps.sigmas(j) = sigma;
   end
-  if n == 0
+  if n == from.first
     continue;
   end
   if watchSteep && is_steep(p(:, 1))
@@ -365,13 +405,13 @@ for n = 0:steps   % n = 0: the source's records only
   if watchRadius && (mod(n, checkEvery) == 0 || n == steps)
     result = check_outer_radius(result, p, grid);
   end
-  if ischar(progress) && n == 1
-    progress = toc(started)*steps > 10;   % 'auto': only a march expected to take over 10 s
+  if ischar(progress) && n == from.first + 1
+    progress = toc(started)*(steps - from.first) > 10;   % 'auto': only a march expected to take over 10 s
   end
   if progress && (mod(n, progressEvery) == 0 || n == steps)
     elapsed = toc(started);
     fprintf('beamstep_march: step %d/%d, sigma %.4g, %.1f s, about %.0f s left\n', ...
-            n, steps, sigma, elapsed, elapsed*(steps - n)/n);
+            n, steps, sigma, elapsed, elapsed*(steps - n)/(n - from.first));
   end
 end
 
@@ -379,7 +419,7 @@ if ~all(isfinite(result.peakPositive)) || ~all(isfinite(result.peakNegative)) ||
   reached = result.sigmas(find(~isfinite(result.peakPositive) | ~isfinite(result.peakNegative), 1));
   error('beamstep:march:overflow', ['beamstep_march: the field overflowed to Inf or NaN (on axis first at ' ...
         'sigma = %s): its amplitude (source max|p| = %g) is too large for N = %g, or the steps too long'], ...
-        mat2str(reached, 6), max(abs(source(:))), medium.N);
+        mat2str(reached, 6), max(abs(from.field(:))), medium.N);
 end
 result.sigma = sigma;
 result.steps = steps;
@@ -388,6 +428,7 @@ result.field = p;
 if ~isempty(options.mapPlan.names)
   result.maps = maps;
 end
+result = march_end_state(result, options, medium, from);
 total = toc(started);
 result.seconds = struct('total', total, 'modules', moduleSeconds, 'nonlinear', nonlinearSeconds, ...
                         'elsewhere', total - moduleSeconds - nonlinearSeconds);
@@ -411,6 +452,7 @@ optionTable = {
   'maps',        {},               'words',                         'badMaps'
   'mapEvery',    1,                'whole number in [1, Inf)',      'badMapEvery'
   'mapHarmonics', 3,               'whole number in [1, Inf)',      'badMapHarmonics'
+  'continuable', false,            'logical',                       'badContinuable'
 };
 options = beamstep_options('beamstep_march', optionTable, pairs);
 end
