@@ -46,7 +46,7 @@ for splitting = beamstep_splitting()
         rest = beamstep_march(first, medium, grid, common{:}, 'steps', steps - k, ...
                               'waveformsAt', after(waveformsAt, k, ds), 'fieldsAt', after(fieldsAt, k, ds));
         expect_same(rest, whole, sprintf('%s, split after step %d', label, k));
-        if ~beamstep_same_bits(first.field, before)
+        if ~same_bits(first.field, before)
           error('beamstep:validation', '%s: continuing wrote the previous result''s field', label);
         end
         compared = compared + 1;
@@ -137,8 +137,8 @@ same = true;
 for k = 1:numel(names)
   x = a.(names{k});
   y = b.(names{k});
-  same = same && isequal(size(x), size(y)) && beamstep_same_bits(real(x), real(y)) && ...
-         beamstep_same_bits(imag(x), imag(y));
+  same = same && isequal(size(x), size(y)) && same_bits(real(x), real(y)) && ...
+         same_bits(imag(x), imag(y));
 end
 end
 
@@ -149,8 +149,13 @@ names = {'field', 'sigma', 'steps', 'stepSize', 'sigmas', 'peakPositive', 'peakN
 for k = 1:numel(names)
   x = a.(names{k});
   y = b.(names{k});
-  if ~(isequal(size(x), size(y)) && beamstep_same_bits(real(x), real(y)) && beamstep_same_bits(imag(x), imag(y)))
+  if ~(isequal(size(x), size(y)) && same_bits(real(x), real(y)) && same_bits(imag(x), imag(y)))
     error('beamstep:validation', '%s: %s differs from the whole march''s', label, names{k});
   end
 end
+end
+
+function same = same_bits(a, b)
+% The same doubles, bit for bit, in the same shape.
+same = isequal(size(a), size(b)) && isequal(typecast(a(:), 'uint64'), typecast(b(:), 'uint64'));
 end
