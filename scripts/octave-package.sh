@@ -57,6 +57,11 @@ for file in matlab/*.m $( [ -d march ] && echo march/*.m ); do
   esac
 done
 cp matlab/beamstep_selftest_cases.txt "$package/inst/"
+# The march's own helpers, private to its functions there too.
+if [ -d march/private ]; then
+  mkdir -p "$package/inst/private"
+  cp march/private/*.m "$package/inst/private/"
+fi
 # The examples, runnable once the package is loaded.
 example_functions=()
 for file in examples/*.m; do
