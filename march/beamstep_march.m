@@ -27,8 +27,9 @@ function result = beamstep_march(source, medium, grid, varargin)
 %           given, is the sigma this call ends at, and the step becomes
 %           (distance - result.sigma)/steps (a new medium, a new step);
 %           'waveformsAt' and 'fieldsAt' must lie after result.sigma. The
-%           medium and the scheme may change; 'harmonics' and 'analysis'
-%           must stay. A march of k steps continued by m more has the bits
+%           medium and the scheme may change; 'harmonics', 'analysis',
+%           'maps' and 'mapHarmonics' must stay (the maps of the steps
+%           after the start are appended; 'mapEvery' counts from step 0). A march of k steps continued by m more has the bits
 %           of one march of k + m steps (with a splitting that joins
 %           across steps, when the first kept its pending part:
 %           'continuable').

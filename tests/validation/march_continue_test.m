@@ -72,15 +72,35 @@ if recomputedMissed == 0
   error('beamstep:validation', 'no split shows why the step is carried: the negative control has no power');
 end
 
+% 1b. Map records follow on too: every 2 steps, split at a mapped step.
+maps = {'maps', {'peakPositive', 'intensity', 'harmonics'}, 'mapEvery', 2, 'mapHarmonics', 2};
+common = [records, maps];
+whole = beamstep_march(source, medium, grid, common{:}, 'distance', distance, 'steps', steps);
+for k = [2 4 6]
+  first = first_part(source, medium, grid, common, k, ds, [], []);
+  rest = beamstep_march(first, medium, grid, common{:}, 'steps', steps - k);
+  expect_same(rest, whole, sprintf('maps, split after step %d', k));
+  for name = {'sigmas', 'steps', 'peakPositive', 'intensity', 'harmonics'}
+    x = rest.maps.(name{1});
+    y = whole.maps.(name{1});
+    if ~(same_bits(real(x), real(y)) && same_bits(imag(x), imag(y)))
+      error('beamstep:validation', 'maps, split after step %d: maps.%s differs from the whole march''s', k, name{1});
+    end
+  end
+end
+fprintf('  maps every 2 steps, split after steps 2, 4, 6: the maps of the whole, bit for bit\n');
+
 % 3. What a continuation leaves alone, and what it refuses.
 first = first_part(source, medium, grid, records, 3, ds, [], []);
 noHarmonics = {'progress', false};
+mapped = first_part(source, medium, grid, [records, maps], 2, ds, [], []);
 refused = {
   'badContinue', @() beamstep_march(struct('field', source), medium, grid, records{:})
   'badContinue', @() beamstep_march(first, medium, grid, noHarmonics{:})
   'badRecord',   @() beamstep_march(first, medium, grid, records{:}, 'waveformsAt', first.sigma)
   'badRecord',   @() beamstep_march(first, medium, grid, records{:}, 'fieldsAt', 0.1)
   'badDistance', @() beamstep_march(first, medium, grid, records{:}, 'distance', first.sigma)
+  'badContinue', @() beamstep_march(mapped, medium, grid, records{:}, 'maps', 'intensity')
 };
 for c = 1:size(refused, 1)
   identifier = '';
@@ -93,7 +113,8 @@ for c = 1:size(refused, 1)
     error('beamstep:validation', 'case %d: expected beamstep:march:%s, got "%s"', c, refused{c, 1}, identifier);
   end
 end
-fprintf('  refused: a struct that is not a result, another harmonic count, records at or before the start, a distance short of it\n');
+fprintf(['  refused: a struct that is not a result, another harmonic count, records at or before the start, ' ...
+         'a distance short of it, other maps\n']);
 end
 
 function first = first_part(source, medium, grid, common, k, ds, waveformsAt, fieldsAt)
