@@ -44,6 +44,8 @@ function result = beamstep_march(source, medium, grid, varargin)
 %           these by PHYSICAL_COEFFICIENTS(medium, frame, grid). A medium
 %           that records the period it was made for (medium.period, as
 %           PHYSICAL_COEFFICIENTS returns it) must match grid.period.
+%           A medium of plane layers from BEAMSTEP_LAYERS is marched one
+%           layer after another (BEAMSTEP_LAYERED_MARCH).
 %   grid    from BEAMSTEP_GRID; grid.period is the drive period in tau
 %           (2*pi: tau = omega t, the convention of docs/physics.md).
 %
@@ -232,6 +234,10 @@ function result = beamstep_march(source, medium, grid, varargin)
 started = tic;
 if nargin < 3
   error('beamstep:march:missingInput', 'usage: result = beamstep_march(source, medium, grid, ...); %d of the 3 inputs given', nargin);
+end
+if isstruct(medium) && isscalar(medium) && isfield(medium, 'layers')
+  result = beamstep_layered_march(source, medium, grid, varargin{:});   % one march a layer
+  return;
 end
 options = parse_options(varargin);
 grid = beamstep_options('beamstep_march', 'grid', grid, 'grid');

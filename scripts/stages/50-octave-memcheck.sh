@@ -17,7 +17,8 @@ cmake_build "$build" -DOctaveMex_OCTAVE_CLI="$memcheck" -DBEAMSTEP_OCTAVE_CLI="$
 # valgrind does not follow), and the front end's and the warnings' studies
 # (march_problem, march_checks: many whole marches of MATLAB-side work, whose
 # module calls the other tests make too), and test_examples (every example of
-# the documents twice: marches whose module calls the other tests make); the
+# the documents twice: marches whose module calls the other tests make), and
+# the layers' negative controls (both layer validations four times over); the
 # other march tests run.
 run_ctest "$build" -R '^(octave_test_|validation\.)' \
-  -E '^(validation\.march_(focused_gain|sweep|problem|checks)|octave_test_examples)$' --timeout 1800
+  -E '^(validation\.(march_(focused_gain|sweep|problem|checks)|layers_negative_controls)|octave_test_examples)$' --timeout 1800

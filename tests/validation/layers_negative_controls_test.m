@@ -1,0 +1,71 @@
+function layers_negative_controls_test()
+%LAYERS_NEGATIVE_CONTROLS_TEST  Three faults put into a scratch copy of the layered march: each must fail a layer validation.
+%   In a copy of march/ in a temporary folder, one line of
+%   BEAMSTEP_LAYERED_MARCH at a time is changed (the pattern must match
+%   exactly once) and LAYERS_GAUSSIAN_TEST and LAYERS_PLANE_WAVE_TEST run
+%   on it; at least one must fail with beamstep:validation (a check, not a
+%   crash):
+%     transmission left out   the field crosses the interface unscaled
+%     old K kept              each layer diffracts with the first layer's K
+%     a step straddling       each layer takes round(d/ds) steps of ds, so
+%                             an interface falls inside a step, whose
+%                             coefficients are those of the layer before
+%   The unchanged copy must pass both first.
+here = fileparts(mfilename('fullpath'));
+march = fullfile(fileparts(fileparts(here)), 'march');
+faults = {
+  'transmission left out', 'p = layered.transmission(j - 1)*p;', 'p = 1*p;'
+  'old K kept', 'part = beamstep_march(p, layered.layers{j}, grid,', ...
+                'part = beamstep_march(p, setfield(layered.layers{j}, ''K'', layered.layers{1}.K), grid,'
+  'a step straddling', 'steps = max(1, ceil(thickness/ds*(1 - 1e-12)));', ...
+                       'steps = max(1, round(thickness/ds)); thickness = steps*ds;'};
+fprintf('negative controls of the layered march:\n');
+outcome = run_copy(march, '', '');
+assert(isempty(outcome), 'beamstep:validation', 'the unchanged copy fails: %s', outcome);
+fprintf('  %-24s passes both\n', 'unchanged copy');
+for k = 1:size(faults, 1)
+  outcome = run_copy(march, faults{k, 2}, faults{k, 3});
+  assert(~isempty(outcome), 'beamstep:validation', 'negative control "%s" passed both validations', faults{k, 1});
+  fprintf('  %-24s fails: %s\n', faults{k, 1}, outcome);
+end
+end
+
+function outcome = run_copy(march, pattern, replacement)
+% Run both validations on a copy of march/ with pattern replaced; '' when both pass, else their failures.
+folder = tempname();
+mkdir(folder);
+copy = fullfile(folder, 'march');
+copyfile(march, copy);
+cleanup = onCleanup(@() restore(folder, copy));
+file = fullfile(copy, 'beamstep_layered_march.m');
+text = fileread(file);
+if ~isempty(pattern)
+  where = strfind(text, pattern);
+  assert(numel(where) == 1, 'beamstep:validation', 'the pattern "%s" is in the layered march %d times', pattern, numel(where));
+  text = [text(1:where - 1), replacement, text(where + numel(pattern):end)];
+end
+handle = fopen(file, 'w');
+fwrite(handle, text);
+fclose(handle);
+addpath(copy);
+clear beamstep_layered_march beamstep_march beamstep_layers
+outcome = '';
+quiet = @(f) evalc('f()');
+for test = {@layers_gaussian_test, @layers_plane_wave_test}
+  try
+    quiet(test{1});
+  catch err
+    if ~strcmp(err.identifier, 'beamstep:validation')
+      rethrow(err);
+    end
+    outcome = [outcome, sprintf('%s%s: %s', repmat('; ', 1, ~isempty(outcome)), func2str(test{1}), strtrim(err.message))];
+  end
+end
+end
+
+function restore(folder, copy)
+% The path without the copy, and the copy gone.
+rmpath(copy);
+clear beamstep_layered_march beamstep_march beamstep_layers
+rmdir(folder, 's');
+end
