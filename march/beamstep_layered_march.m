@@ -7,25 +7,25 @@ function result = beamstep_layered_march(source, layered, grid, varargin)
 %                  layers is at most distance/steps: layer j, of thickness
 %                  d_j up to the end, takes ceil(d_j/(distance/steps)) equal
 %                  steps, so no step straddles an interface
-%     'waveformsAt', 'fieldsAt'   absolute sigmas; one at an interface is
-%                  the incident field (the end of the layer before it)
+%     'waveformsAt', 'fieldsAt'   absolute sigmas, each taken at the step end
+%                  nearest to it; one at an interface (or within half a step
+%                  after it) is the incident field, the end of the layer before
 %     'frame'      'fixed' only: a layered medium in the spreading frame is
 %                  refused (beamstep:layered_march:spreadingFrame), since
 %                  each layer would need a frame of its own that starts at a
 %                  shifted sigma (docs/physics.md, section 10)
 %     the others (scheme, splitting, harmonics, analysis, progress,
 %                  memoryLimit, ...) are passed to each layer's march
-%   Layer j is marched by BEAMSTEP_MARCH from the field the layer before
-%   left, times the transmission coefficient 2 Z_j/(Z_{j-1} + Z_j) of the
-%   interface; in the fixed frame nothing of the equation depends on sigma,
-%   so each layer is a march from sigma = 0 whose sigmas are shifted by the
-%   layer's start. Each warning is raised once for the whole march.
+%   Layer j is marched by BEAMSTEP_MARCH continuing the march before it
+%   (BEAMSTEP_MARCH with the previous result as its source), its field
+%   multiplied first by the transmission coefficient 2 Z_j/(Z_{j-1} + Z_j)
+%   of the interface; in the fixed frame nothing of the equation depends on
+%   sigma, so only the coefficients change there. The records, warnings and
+%   maps run on over the layers as in any continued march.
 %
-%   result has the fields of BEAMSTEP_MARCH, concatenated over the layers
-%   (sigmas, peakPositive, peakNegative, harmonics: one column a recorded
-%   step end, each layer's start included, so every interface's sigma
-%   appears twice: the incident field, then the transmitted one; maps
-%   appended likewise), with
+%   result has the fields of BEAMSTEP_MARCH (sigmas, peakPositive,
+%   peakNegative, harmonics: the source and every step end; an interface's
+%   record is the incident field, the end of the layer before it), with
 %     layer          the layer of each of those records
 %     interfaces, transmission, reflectedFraction   of the interfaces the
 %                    march crossed (BEAMSTEP_LAYERS): the reflected part of
@@ -34,8 +34,10 @@ function result = beamstep_layered_march(source, layered, grid, varargin)
 %                    to each record's sigma, in tau (NaN for dimensionless
 %                    layers): the physical time of a record's tau is
 %                    (tau + retardation) times the time scale
-%     stepSize       1-by-(layers marched), the step in each layer
-%     steps          the steps taken in all
+%     layerStepSizes 1-by-(layers marched), the step in each layer
+%                    (stepSize is the last layer's, as a continuation needs)
+%   A march may go on from the result with the last layer's medium; a
+%   layered march itself starts from a field (beamstep:layered_march:badSource).
 %
 %   See also BEAMSTEP_LAYERS, BEAMSTEP_MARCH, docs/physics.md.
 if nargin < 3
@@ -59,34 +61,61 @@ used = find(starts < distance);
 ends(used(end)) = distance;
 thickness = ends(used) - starts(used);
 steps = max(1, ceil(thickness/ds*(1 - 1e-12)));
-waveformLayer = record_layers(own.waveformsAt, ends(used), distance, 'waveformsAt');
-fieldLayer = record_layers(own.fieldsAt, ends(used), distance, 'fieldsAt');
+waveformLayer = record_layers(own.waveformsAt, starts(used), ends(used), steps, distance, 'waveformsAt');
+fieldLayer = record_layers(own.fieldsAt, starts(used), ends(used), steps, distance, 'fieldsAt');
 
-raised = {};
-state = warning();
-cleanup = onCleanup(@() warning(state));
-p = source;
-parts = cell(1, numel(used));
+if isstruct(source)
+  error('beamstep:layered_march:badSource', ['beamstep_layered_march: a layered march starts from a source field; ' ...
+        'to go on after one, continue its result with the medium of its last layer']);
+end
+result = [];
+seconds = struct('total', 0, 'modules', 0, 'nonlinear', 0, 'elsewhere', 0);
+layerSteps = zeros(1, numel(used));
+stepSizes = zeros(1, numel(used));
+begins = zeros(1, numel(used));
 for k = 1:numel(used)
   j = used(k);
   if k > 1
-    p = layered.transmission(j - 1)*p;
+    begins(k) = result.sigma;
   end
-  local = {'distance', thickness(k), 'steps', steps(k), ...
-           'waveformsAt', min(max(own.waveformsAt(waveformLayer == k) - starts(j), 0), thickness(k)), ...
-           'fieldsAt', min(max(own.fieldsAt(fieldLayer == k) - starts(j), 0), thickness(k))};
-  part = beamstep_march(p, layered.layers{j}, grid, passed{:}, local{:});
-  for id = part.warnings
-    warning('off', id{1});   % once for the whole march
+  local = {'distance', ends(j), 'steps', steps(k), 'waveformsAt', min(own.waveformsAt(waveformLayer == k), ends(j)), ...
+           'fieldsAt', min(own.fieldsAt(fieldLayer == k), ends(j))};
+  if k == 1
+    result = beamstep_march(source, layered.layers{j}, grid, passed{:}, local{:});
+  else
+    result.field = layered.transmission(j - 1)*result.field;   % the pressure just past the interface
+    result = beamstep_march(result, layered.layers{j}, grid, passed{:}, local{:});
   end
-  raised = [raised, part.warnings]; %#ok<AGROW>
-  p = part.field;
-  part.field = [];
-  parts{k} = part;
+  layerSteps(k) = result.steps - sum(layerSteps);
+  stepSizes(k) = result.stepSize;
+  for name = fieldnames(seconds).'
+    seconds.(name{1}) = seconds.(name{1}) + result.seconds.(name{1});
+  end
 end
-result = joined(parts, starts(used), used, layered, waveformLayer, fieldLayer);
-result.warnings = unique(raised, 'stable');
-result.field = p;
+result.seconds = seconds;
+result.layerStepSizes = stepSizes;
+% The layer of each record (the source's and each step end's) and the retardation there.
+result.layer = used(1)*ones(1, layerSteps(1) + 1);
+for k = 2:numel(used)
+  result.layer = [result.layer, used(k)*ones(1, layerSteps(k))];
+end
+travelled = [0, cumsum(layered.slowness(used(1:end - 1)).*diff(begins))];
+position = zeros(size(result.layer));
+for k = 1:numel(used)
+  position(result.layer == used(k)) = k;
+end
+result.retardation = travelled(position) + layered.slowness(result.layer).*(result.sigmas - begins(position));
+% The records asked, in the order asked (the marches append them layer by layer).
+[~, back] = sort(appended_order(waveformLayer, numel(used)));
+result.waveforms = result.waveforms(:, back);
+result.waveformSigmas = result.waveformSigmas(back);
+[~, back] = sort(appended_order(fieldLayer, numel(used)));
+result.fields = result.fields(:, :, back);
+result.fieldSigmas = result.fieldSigmas(back);
+crossed = used(2:end) - 1;
+result.interfaces = layered.interfaces(crossed);
+result.transmission = layered.transmission(crossed);
+result.reflectedFraction = layered.reflectedFraction(crossed);
 end
 
 function [own, passed] = split_options(pairs)
@@ -111,8 +140,9 @@ own.waveformsAt = reshape(beamstep_options(mfilename, 'waveformsAt', own.wavefor
 own.fieldsAt = reshape(beamstep_options(mfilename, 'fieldsAt', own.fieldsAt, 'vector in [0, Inf)', 'badRecord'), 1, []);
 end
 
-function layer = record_layers(sigmas, ends, distance, name)
-% The layer marched (1, 2, ... of those used) in which each record falls; at an interface the earlier one.
+function layer = record_layers(sigmas, starts, ends, steps, distance, name)
+% The layer marched (1, 2, ... of those used) whose step end is nearest to each record; at an interface
+% (and within half a step after it) the earlier one, whose last step ends there.
 if any(sigmas > distance*(1 + 1e-12))
   error('beamstep:layered_march:badRecord', 'beamstep_layered_march: option ''%s'' must hold sigmas in [0, %g]', ...
         name, distance);
@@ -120,86 +150,17 @@ end
 layer = zeros(size(sigmas));
 for k = 1:numel(sigmas)
   layer(k) = find(sigmas(k) <= ends*(1 + 1e-12), 1);
+  j = layer(k);
+  if j > 1 && round((sigmas(k) - starts(j))/((ends(j) - starts(j))/steps(j))) == 0
+    layer(k) = j - 1;
+  end
 end
 end
 
-function result = joined(parts, starts, used, layered, waveformLayer, fieldLayer)
-% The layers' records, one after another, their sigmas made absolute.
-result = parts{end};
-rows = {'sigmas', 'peakPositive', 'peakNegative', 'harmonics'};
-for name = rows
-  result.(name{1}) = [];
-end
-result.layer = [];
-result.retardation = [];
-result.waveforms = [];
-result.waveformSigmas = [];
-result.fields = [];
-result.fieldSigmas = [];
-result.stepSize = zeros(1, numel(parts));
-result.steps = 0;
-seconds = {'total', 'modules', 'nonlinear', 'elsewhere'};
-for name = seconds
-  result.seconds.(name{1}) = 0;
-end
-travelled = 0;   % omega sum(dz/c0) up to the layer's start
-waveformOrder = [];
-fieldOrder = [];
-hasMaps = isfield(result, 'maps');
-for k = 1:numel(parts)
-  part = parts{k};
-  j = used(k);
-  part.sigmas = part.sigmas + starts(k);
-  for name = rows
-    result.(name{1}) = [result.(name{1}), part.(name{1})];
-  end
-  result.layer = [result.layer, j + zeros(size(part.sigmas))];
-  result.retardation = [result.retardation, travelled + layered.slowness(j)*(part.sigmas - starts(k))];
-  travelled = travelled + layered.slowness(j)*part.sigma;
-  result.waveforms = [result.waveforms, part.waveforms];
-  result.waveformSigmas = [result.waveformSigmas, part.waveformSigmas + starts(k)];
-  result.fields = cat(3, result.fields, part.fields);
-  result.fieldSigmas = [result.fieldSigmas, part.fieldSigmas + starts(k)];
-  waveformOrder = [waveformOrder, find(waveformLayer == k)]; %#ok<AGROW>
-  fieldOrder = [fieldOrder, find(fieldLayer == k)]; %#ok<AGROW>
-  if hasMaps
-    result.maps = appended_maps(result.maps, part.maps, k, starts(k), result.steps);
-  end
-  result.stepSize(k) = part.stepSize;
-  result.steps = result.steps + part.steps;
-  for name = seconds
-    result.seconds.(name{1}) = result.seconds.(name{1}) + part.seconds.(name{1});
-  end
-end
-result.sigma = parts{end}.sigma + starts(end);
-[~, back] = sort(waveformOrder);
-result.waveforms = result.waveforms(:, back);
-result.waveformSigmas = result.waveformSigmas(back);
-[~, back] = sort(fieldOrder);
-result.fields = result.fields(:, :, back);
-result.fieldSigmas = result.fieldSigmas(back);
-crossed = used(2:end) - 1;
-result.interfaces = layered.interfaces(crossed);
-result.transmission = layered.transmission(crossed);
-result.reflectedFraction = layered.reflectedFraction(crossed);
-end
-
-function maps = appended_maps(maps, part, k, start, before)
-% The r-z maps of one more layer, after those before (sigmas absolute, steps counted over the march).
-if k == 1
-  maps = part;
-  maps.sigmas = part.sigmas + start;
-  return;
-end
-for name = fieldnames(part).'
-  switch name{1}
-    case 'sigmas'
-      maps.sigmas = [maps.sigmas, part.sigmas + start];
-    case 'steps'
-      maps.steps = [maps.steps, part.steps + before];
-    case {'r', 'window'}
-    otherwise
-      maps.(name{1}) = cat(2, maps.(name{1}), part.(name{1}));
-  end
+function order = appended_order(layerOf, layers)
+% The requests in the order the marches record them: layer by layer, each layer's in the order asked.
+order = zeros(1, 0);
+for k = 1:layers
+  order = [order, find(layerOf == k)]; %#ok<AGROW>
 end
 end

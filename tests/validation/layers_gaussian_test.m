@@ -60,16 +60,13 @@ for k = 1:numel(sigmas)
 end
 expect_below('finest grid: largest error', max(errors(:, end)), 2e-3);
 
-% The records of the last march: the interface twice, each record's layer.
+% The records of the last march: the interface once, as the incident field; each record's layer.
 atInterface = find(abs(result.sigmas - interface) < 1e-12);
-assert(numel(atInterface) == 2 && isequal(result.layer(atInterface), [1 2]), 'beamstep:validation', ...
-       'the interface''s sigma must be recorded twice, in layer 1 then in layer 2');
-assert(isequal(result.layer, [ones(1, atInterface(1)), 2*ones(1, numel(result.sigmas) - atInterface(1))]), ...
-       'beamstep:validation', 'every record before the interface is of layer 1, every one after of layer 2');
-expect_near('on-axis peak jump at the interface / T', result.peakPositive(atInterface(2))/result.peakPositive(atInterface(1)), T, 1e-12);
-assert(result.interfaces == interface && all(result.stepSize <= 1/40*(1 + 1e-12)), 'beamstep:validation', ...
-       'interfaces and step sizes');
-
+assert(isscalar(atInterface) && isequal(result.layer, [ones(1, atInterface), 2*ones(1, numel(result.sigmas) - atInterface)]), ...
+       'beamstep:validation', 'every record up to the interface is of layer 1, every one after of layer 2');
+expect_near('peak at the interface / incident field''s peak', result.peakPositive(atInterface)/max(result.fields(:, 1, 1)), 1, 1e-15);
+assert(result.interfaces == interface && all(result.layerStepSizes <= 1/80*(1 + 1e-12)) && ...
+       result.steps == numel(result.sigmas) - 1, 'beamstep:validation', 'interfaces, steps and step sizes');
 % Physical layers.
 grid = beamstep_grid((0:99).'*(2*pi/40), (0:50)*0.05);
 water = beamstep_water(37);

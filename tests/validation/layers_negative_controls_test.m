@@ -7,18 +7,19 @@ function layers_negative_controls_test()
 %   crash):
 %     transmission left out   the field crosses the interface unscaled
 %     old K kept              each layer diffracts with the first layer's K
-%     a step straddling       each layer takes round(d/ds) steps of ds, so
-%                             an interface falls inside a step, whose
-%                             coefficients are those of the layer before
+%     a step straddling       the march takes steps of ds = distance/steps
+%                             throughout and changes the coefficients at
+%                             the first step end past each interface, so
+%                             the step across it has the layer before's
 %   The unchanged copy must pass both first.
 here = fileparts(mfilename('fullpath'));
 march = fullfile(fileparts(fileparts(here)), 'march');
 faults = {
-  'transmission left out', 'p = layered.transmission(j - 1)*p;', 'p = 1*p;'
-  'old K kept', 'part = beamstep_march(p, layered.layers{j}, grid,', ...
-                'part = beamstep_march(p, setfield(layered.layers{j}, ''K'', layered.layers{1}.K), grid,'
-  'a step straddling', 'steps = max(1, ceil(thickness/ds*(1 - 1e-12)));', ...
-                       'steps = max(1, round(thickness/ds)); thickness = steps*ds;'};
+  'transmission left out', 'result.field = layered.transmission(j - 1)*result.field;', 'result.field = 1*result.field;'
+  'old K kept', 'result = beamstep_march(result, layered.layers{j}, grid,', ...
+                'result = beamstep_march(result, setfield(layered.layers{j}, ''K'', layered.layers{1}.K), grid,'
+  'a step straddling', '''distance'', ends(j), ''steps'', steps(k)', ...
+                       '''distance'', ceil(ends(j)/ds - 1e-9)*ds, ''steps'', round((ceil(ends(j)/ds - 1e-9)*ds - begins(k))/ds)'};
 fprintf('negative controls of the layered march:\n');
 outcome = run_copy(march, '', '');
 assert(isempty(outcome), 'beamstep:validation', 'the unchanged copy fails: %s', outcome);
