@@ -1,4 +1,4 @@
-function amplitudes = beamstep_harmonics(waveforms, tau, period, count, window)
+function [amplitudes, plan] = beamstep_harmonics(waveforms, tau, period, count, window)
 %BEAMSTEP_HARMONICS  Complex amplitudes of the first harmonics over whole periods.
 %   A = BEAMSTEP_HARMONICS(waveforms, tau, period, count) returns, for each
 %   column of waveforms (samples at the uniform times tau), the complex
@@ -8,6 +8,11 @@ function amplitudes = beamstep_harmonics(waveforms, tau, period, count, window)
 %   start of the window. A wave cos(m omega tau + phi) gives exp(i phi).
 %   A = BEAMSTEP_HARMONICS(..., window) takes the whole periods from
 %   window(1) on that end before window(2) (e.g. the flat part of a burst).
+%   [A, plan] = BEAMSTEP_HARMONICS(...) also returns the sum's plan (its
+%   rows and kernel), and A = BEAMSTEP_HARMONICS(waveforms, plan) takes
+%   the amplitudes of other waveforms on the same times with it, bit for
+%   bit as the full call would, without its checks of tau, period, count
+%   and window or its kernel: BEAMSTEP_MARCH's records at every step.
 %   The sum spans whole periods exactly when a period is a whole number of
 %   samples (period/dtau an integer); otherwise it spans the nearest whole
 %   number of samples and other harmonics leak in slightly.
@@ -21,6 +26,10 @@ function amplitudes = beamstep_harmonics(waveforms, tau, period, count, window)
 %   outOfMemory.
 %
 %   See also beamstep_march, beamstep_burst.
+if nargin == 2 && isstruct(tau) && isscalar(tau) && all(isfield(tau, {'kernel', 'rows', 'M', 'samples'}))
+  amplitudes = planned(waveforms, tau);
+  return;
+end
 if nargin < 4
   error('beamstep:harmonics:missingInput', 'usage: A = beamstep_harmonics(waveforms, tau, period, count); %d of the 4 inputs given', nargin);
 end
@@ -77,5 +86,26 @@ try
   amplitudes = (2/M) * (kernel * waveforms(rows, :));
 catch err
   beamstep_options('beamstep_harmonics', err, 16*count*(M + size(waveforms, 2)));
+end
+plan = struct('kernel', kernel, 'rows', rows, 'M', M, 'samples', numel(tau));
+end
+
+function amplitudes = planned(waveforms, plan)
+% The sum of a plan: the waveforms checked as the full call checks them.
+if ~(isa(waveforms, 'double') && isreal(waveforms) && ismatrix(waveforms) && size(waveforms, 1) == plan.samples && ...
+     all(isfinite(waveforms(:))))
+  dims = sprintf('%dx', size(waveforms));
+  error('beamstep:harmonics:badWaveforms', ['beamstep_harmonics: ''waveforms'' must be a real, finite double ' ...
+        'matrix of %d rows (one per time), not a %s %s'], plan.samples, dims(1:end - 1), class(waveforms));
+end
+peak = max(abs(waveforms(:)));
+if peak > realmax/(2*plan.M)
+  error('beamstep:harmonics:badWaveforms', ['beamstep_harmonics: |waveforms| up to %g: a sum of %d of them ' ...
+        'overflows; they must stay below realmax/(2M) = %g'], peak, plan.M, realmax/(2*plan.M));
+end
+try
+  amplitudes = (2/plan.M) * (plan.kernel * waveforms(plan.rows, :));
+catch err
+  beamstep_options('beamstep_harmonics', err, 16*size(plan.kernel, 1)*(plan.M + size(waveforms, 2)));
 end
 end

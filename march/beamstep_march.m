@@ -64,9 +64,18 @@ function result = beamstep_march(source, medium, grid, varargin)
 %                  a whole diffraction step, half a nonlinear step, half an
 %                  absorption step (A/2 N/2 D N/2 A/2; second order), or
 %                  'lie': diffraction, nonlinear, absorption, each a whole
-%                  step (D N A; first order). The march runs the table of
-%                  BEAMSTEP_SPLITTING(splitting), step by step as
-%                  BEAMSTEP_SUBSTEPS gives it.
+%                  step (D N A; first order), or 'strang-nonlinear-outer':
+%                  N/2 A/2 D A/2 N/2 (second order), where the last half of
+%                  one step and the first of the next run as one nonlinear
+%                  call, except at the steps whose whole field is kept
+%                  ('fieldsAt') and the last. At a joined step end the
+%                  on-axis records (sigmas, peaks, harmonics, waveformsAt)
+%                  are of the axis column given its half nonlinear step on
+%                  its own: their bits differ from those the whole field
+%                  would give, since nonlinear_step takes its sub-step
+%                  count from the largest |p| of its input. The march runs
+%                  the table of BEAMSTEP_SPLITTING(splitting), step by step
+%                  as BEAMSTEP_SUBSTEPS gives it.
 %     'waveformsAt' sigmas at which to keep the on-axis waveform ([])
 %     'fieldsAt'   sigmas at which to keep the whole field ([])
 %     'harmonics'  how many harmonics of grid.period to record on axis at
@@ -297,6 +306,7 @@ result.peakNegative = zeros(1, steps + 1);
 recordHarmonics = ~isempty(options.harmonics);
 if recordHarmonics
   result.harmonics = complex(zeros(options.harmonics, steps + 1));
+  [~, harmonicPlan] = beamstep_harmonics(p(:, 1), grid.tau, options.period, options.harmonics, options.analysis);
 else
   result.harmonics = [];
 end
@@ -325,12 +335,24 @@ moduleSeconds = 0;
 nonlinearSeconds = 0;
 progress = options.progress;
 progressEvery = max(1, round(steps/10));
+% joinAfter(n): the field may owe sub-steps at the end of step n (a splitting
+% that joins runs them with step n+1's first); false wherever anything needs
+% the whole field there. The on-axis records need the axis column alone.
+joinAfter = true(1, steps);
+joinAfter(steps) = logical(options.continuable);   % a continuation may join there
+joinAfter(fieldSteps(fieldSteps > 0)) = false;
+if options.mapPlan.on
+  joinAfter([options.mapPlan.every:options.mapPlan.every:steps, steps]) = false;   % maps read the whole field
+end
+ahead = steps + joinAfter(steps);   % beamstep_substeps joins into a step after the last only if one may follow
+asked = cell(1, 4);   % step_substeps's answers for the steps in the middle
 for n = from.first:steps   % n = from.first: the source's records only (a continued march has them)
   start = sigma;   % where this step starts: the sum of the steps before it
-  % Every step's end is recorded (sigmas, peaks), so no sub-steps are joined.
   sequence = cell(0, 3);
+  owed = cell(0, 3);
   if n > from.first
-    sequence = beamstep_substeps(splitting, n, steps, [false false]);
+    before = (n > from.first + 1 && joinAfter(max(n - 1, 1))) || (n == from.first + 1 && from.join);
+    [sequence, owed, asked] = step_substeps(splitting, n, ahead, [before, joinAfter(n)], asked);
   end
   for k = 1:size(sequence, 1)
     [term, offset, fraction] = sequence{k, :};
@@ -372,11 +394,14 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
   % Step n's records, written here: given to a subfunction, result would be
   % shared with this one, and each write would copy the whole record array.
   onAxis = p(:, 1);
+  if ~isempty(owed)
+    onAxis = march_finish_owed(onAxis, owed_in_sigma(owed, start, ds), medium.N, options.frame, grid.dtau);
+  end
   result.sigmas(n + 1) = sigma;
   result.peakPositive(n + 1) = max(onAxis);
   result.peakNegative(n + 1) = min(onAxis);
   if recordHarmonics
-    result.harmonics(:, n + 1) = beamstep_harmonics(onAxis, grid.tau, options.period, options.harmonics, options.analysis);
+    result.harmonics(:, n + 1) = beamstep_harmonics(onAxis, harmonicPlan);
   end
   % Assigning into all of a one-column or one-page array hands the array the
   % right-hand side's storage, which the modules then overwrite in place: the
@@ -391,7 +416,7 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
     result.fields(1, 1, j) = p(1);
     result.fieldSigmas(j) = sigma;
   end
-  clear onAxis;   % no copy of the axis may outlive the records: the modules write p in place
+  onAxis = [];   % no copy of the axis may outlive the records: the modules write p in place
   if options.mapPlan.on && (mod(n, options.mapPlan.every) == 0 || n == steps)   % in place, as the records above
     values = beamstep_map_values(p, options.mapPlan, grid.dtau);
     j = floor(n/options.mapPlan.every) + 1 + (mod(n, options.mapPlan.every) ~= 0);
@@ -436,6 +461,10 @@ if ~isempty(options.mapPlan.names)
   result.maps = maps;
 end
 result = march_end_state(result, options, medium, from);
+if ~isempty(owed)   % 'continuable': the field before its owed part is kept, result.field is given it
+  result.pending = struct('field', result.field, 'owed', {owed_in_sigma(owed, start, ds)});
+  result.field = march_finish_owed(result.field, result.pending.owed, medium.N, options.frame, grid.dtau);
+end
 total = toc(started);
 result.seconds = struct('total', total, 'modules', moduleSeconds, 'nonlinear', nonlinearSeconds, ...
                         'elsewhere', total - moduleSeconds - nonlinearSeconds);

@@ -1,7 +1,8 @@
 function splitting = beamstep_splitting(name)
 %BEAMSTEP_SPLITTING  The sub-steps of one march step, as a table.
 %   splitting = BEAMSTEP_SPLITTING(name) returns the splitting that
-%   BEAMSTEP_MARCH runs for the option 'splitting', name: 'strang' or 'lie'.
+%   BEAMSTEP_MARCH runs for the option 'splitting', name: 'strang', 'lie'
+%   or 'strang-nonlinear-outer'.
 %   names = BEAMSTEP_SPLITTING() lists the names (a cell row).
 %
 %   splitting has the fields
@@ -24,8 +25,12 @@ function splitting = beamstep_splitting(name)
 %               the steps ({}: none; BEAMSTEP_SUBSTEPS applies the rule)
 %
 %   'strang' (second order): A/2 R/2 N/2 D N/2 R/2 A/2. 'lie' (first
-%   order): D N A R. A term the medium does not have is skipped: without
-%   relaxation processes the march is A/2 N/2 D N/2 A/2 and D N A.
+%   order): D N A R. 'strang-nonlinear-outer' (second order): N/2 A/2 R/2 D
+%   R/2 A/2 N/2, the nonlinear halves outermost and joined: where nothing
+%   needs the field at a step's end, its last half and the next step's first
+%   run as one nonlinear call over [sigma_n - ds/2, sigma_n + ds/2]. A term
+%   the medium does not have is skipped: without relaxation processes the
+%   march is A/2 N/2 D N/2 A/2, D N A and N/2 A/2 D A/2 N/2.
 %
 %   Error beamstep:splitting:badName for any other name.
 %
@@ -46,7 +51,15 @@ tables = {
                 'nonlinear',   0,   1
                 'absorption',  0,   1
                 'relaxation',  0,   1}
+  'strang-nonlinear-outer', 2, {'nonlinear',   0,   1/2
+                                'absorption',  0,   1/2
+                                'relaxation',  0,   1/2
+                                'diffraction', 0,   1
+                                'relaxation',  1/2, 1/2
+                                'absorption',  1/2, 1/2
+                                'nonlinear',   1/2, 1/2}
 };
+joined = {{}, {}, {'nonlinear'}};   % the terms each splitting joins across steps
 if nargin == 0
   splitting = tables(:, 1).';
   return;
@@ -64,5 +77,5 @@ if isempty(row)
         strjoin(tables(:, 1).', ''' or '''), shown);
 end
 splitting = struct('name', tables{row, 1}, 'order', tables{row, 2}, 'sequence', {tables{row, 3}}, ...
-                   'start', {{}}, 'join', {{}});
+                   'start', {{}}, 'join', {joined{row}});
 end

@@ -1,6 +1,6 @@
-function sequence = beamstep_substeps(splitting, n, steps, mayJoin)
+function [sequence, owed] = beamstep_substeps(splitting, n, steps, mayJoin)
 %BEAMSTEP_SUBSTEPS  The sub-steps that step n of a march runs, with its start sequence and joins.
-%   sequence = BEAMSTEP_SUBSTEPS(splitting, n, steps, mayJoin) returns the
+%   [sequence, owed] = BEAMSTEP_SUBSTEPS(splitting, n, steps, mayJoin) returns the
 %   rows {term, offset, fraction} (as in BEAMSTEP_SPLITTING) that step n of
 %   a march of the given number of steps runs, offsets and fractions in
 %   units of the step from the step's start:
@@ -8,12 +8,15 @@ function sequence = beamstep_substeps(splitting, n, steps, mayJoin)
 %     start sequence;
 %   - joins: where the last sub-step of step n and the first of step n+1
 %     are of one term of splitting.join and mayJoin(2) allows it, step n
-%     runs them as one call (its fraction is the two together) and step
-%     n+1 leaves its first out (which it knows from mayJoin(1), the same
-%     permission for the boundary before it).
+%     leaves its last out and returns it in owed: the field at the end of
+%     step n owes it. Step n+1, told by mayJoin(1) (the same permission
+%     for the boundary before it), runs the owed part and its own first as
+%     one call: the row {term, -f1, f1 + f2}, f1 the owed fraction and f2
+%     its own, which starts before step n+1 does (a negative offset).
+%   owed is cell(0, 3) where step n's end is not joined.
 %   mayJoin = [before after]: whether the field may stay unfinished at the
 %   start of step n and at its end (false where a record, or anything
-%   else, needs the field there). Without it nothing is joined.
+%   else, needs the whole field there). Without it nothing is joined.
 %
 %   Errors beamstep:substeps:<what>: missingInput, badSplitting (not a
 %   table of BEAMSTEP_SPLITTING), badN (not in 1..steps), badSteps,
@@ -31,8 +34,14 @@ if nargin < 4
   mayJoin = [false false];
 end
 check_splitting(splitting);
-steps = beamstep_options('beamstep_substeps', 'steps', steps, 'whole number in [1, Inf)');
-n = beamstep_options('beamstep_substeps', 'n', n, 'whole number in [1, Inf)');
+% A march asks once a step: plain whole doubles pass here, anything else goes
+% to beamstep_options for its conversion or its message.
+if ~is_count(steps)
+  steps = beamstep_options('beamstep_substeps', 'steps', steps, 'whole number in [1, Inf)');
+end
+if ~is_count(n)
+  n = beamstep_options('beamstep_substeps', 'n', n, 'whole number in [1, Inf)');
+end
 if n > steps
   error('beamstep:substeps:badN', 'beamstep_substeps: ''n'' = %d must not exceed ''steps'' = %d', n, steps);
 end
@@ -42,13 +51,16 @@ if ~((islogical(mayJoin) || isnumeric(mayJoin)) && isreal(mayJoin) && numel(mayJ
         class(mayJoin));
 end
 sequence = sequence_of(splitting, n);
-if mayJoin(1) && n > 1 && joins(splitting, sequence_of(splitting, n - 1), sequence)
-  sequence = sequence(2:end, :);
+owed = cell(0, 3);
+if mayJoin(2) && n < steps && joins(splitting, sequence, sequence_of(splitting, n + 1))
+  owed = sequence(end, :);
+  sequence = sequence(1:end - 1, :);
 end
-if mayJoin(2) && n < steps
-  following = sequence_of(splitting, n + 1);
-  if joins(splitting, sequence, following)
-    sequence{end, 3} = sequence{end, 3} + following{1, 3};
+if mayJoin(1) && n > 1 && ~isempty(sequence)
+  before = sequence_of(splitting, n - 1);
+  if joins(splitting, before, sequence_of(splitting, n))
+    sequence{1, 2} = -before{end, 3};
+    sequence{1, 3} = before{end, 3} + sequence{1, 3};
   end
 end
 end
@@ -62,7 +74,11 @@ if good
   for k = 1:numel(tables)
     t = tables{k};
     good = good && iscell(t) && ~isempty(t) && size(t, 2) == 3 && iscellstr(t(:, 1)) && ...
-           all(cellfun(@(v) isa(v, 'double') && isscalar(v) && isfinite(v) && v >= 0, t(:, 2:3)));
+           all(cellfun('isclass', t(:, 2:3), 'double')) && all(cellfun('prodofsize', t(:, 2:3)) == 1);
+    if good
+      values = [t{:, 2:3}];
+      good = all(isfinite(values) & values >= 0);
+    end
   end
 end
 if ~good
@@ -83,4 +99,9 @@ end
 function yes = joins(splitting, before, after)
 % The rule: one term ends the one step and begins the next, and it is joined.
 yes = strcmp(before{end, 1}, after{1, 1}) && any(strcmp(before{end, 1}, splitting.join));
+end
+
+function yes = is_count(value)
+% A real double scalar, a whole number from 1 on.
+yes = isa(value, 'double') && isscalar(value) && isreal(value) && value >= 1 && value < Inf && value == fix(value);
 end

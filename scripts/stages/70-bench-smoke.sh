@@ -9,4 +9,6 @@ cmake_build "$build" -DBEAMSTEP_BUILD_BENCHMARKS=ON -DBEAMSTEP_BUILD_TESTS=OFF
 if [ -d "$build/octave" ]; then
   octave --no-gui --quiet --norc \
     --eval "addpath('$BEAMSTEP_ROOT/bench'); module_timing('$build/octave', [34 7])"
+  octave --no-gui --quiet --norc \
+    --eval "addpath('$BEAMSTEP_ROOT/bench'); march_timing('$build/octave', 'smoke')"
 fi

@@ -4,9 +4,12 @@ function march_sequence_test()
 %      once, in order (offsets the sum of the fractions before); Strang is
 %      symmetric (a term and its interval mirrored about the middle of the
 %      step), Lie runs each term once over the whole step.
+%      'strang-nonlinear-outer' is symmetric too, with its nonlinear
+%      halves outermost and joined.
 %   2. The rules of BEAMSTEP_SUBSTEPS on tables made here: a start sequence
 %      replaces the first steps only; a join runs the last sub-step of a
-%      step and the first of the next as one call only where both steps
+%      step and the first of the next as one call, in the later step (the
+%      earlier one returns what its field owes), only where both steps
 %      allow it, and never past the last step.
 %   3. BEAMSTEP_MARCH gives, bit for bit, the field and the records of a
 %      plain loop of module calls written out below for every frame, scheme
@@ -19,8 +22,10 @@ function march_sequence_test()
 
 % 1. The tables.
 names = beamstep_splitting();
-expected = {'strang', 2, {'absorption', 'relaxation', 'nonlinear', 'diffraction', 'nonlinear', 'relaxation', 'absorption'}; ...
-            'lie', 1, {'diffraction', 'nonlinear', 'absorption', 'relaxation'}};
+expected = {'strang', 2, {'absorption', 'relaxation', 'nonlinear', 'diffraction', 'nonlinear', 'relaxation', 'absorption'}, {}; ...
+            'lie', 1, {'diffraction', 'nonlinear', 'absorption', 'relaxation'}, {}; ...
+            'strang-nonlinear-outer', 2, {'nonlinear', 'absorption', 'relaxation', 'diffraction', ...
+                                          'relaxation', 'absorption', 'nonlinear'}, {'nonlinear'}};
 if ~isequal(names, expected(:, 1).')
   error('beamstep:validation', 'the splittings are %s', strjoin(names, ', '));
 end
@@ -30,8 +35,9 @@ for k = 1:size(expected, 1)
   offsets = [s.sequence{:, 2}];
   fractions = [s.sequence{:, 3}];
   if ~strcmp(s.name, expected{k, 1}) || s.order ~= expected{k, 2} || ~isequal(terms, expected{k, 3}) || ...
-     ~isempty(s.start) || ~isempty(s.join)
-    error('beamstep:validation', 'the %s table is not A/2 R/2 N/2 D N/2 R/2 A/2 or D N A R', expected{k, 1});
+     ~isempty(s.start) || ~isequal(s.join, expected{k, 4})
+    error('beamstep:validation', 'the %s table is not A/2 R/2 N/2 D N/2 R/2 A/2, D N A R or N/2 A/2 R/2 D R/2 A/2 N/2', ...
+          expected{k, 1});
   end
   for term = unique(terms)
     rows = strcmp(terms, term{1});
@@ -39,9 +45,8 @@ for k = 1:size(expected, 1)
       error('beamstep:validation', '%s: the %s sub-steps do not cover the step once, in order', s.name, term{1});
     end
   end
-  if strcmp(s.name, 'strang') && (~isequal(terms, fliplr(terms)) || ...
-     ~isequal(offsets + fractions, 1 - fliplr(offsets)))
-    error('beamstep:validation', 'the Strang table is not symmetric');
+  if s.order == 2 && (~isequal(terms, fliplr(terms)) || ~isequal(offsets + fractions, 1 - fliplr(offsets)))
+    error('beamstep:validation', 'the %s table is not symmetric', s.name);
   end
 end
 try
@@ -52,7 +57,8 @@ catch caught
     rethrow(caught);
   end
 end
-fprintf('  tables: strang (A/2 R/2 N/2 D N/2 R/2 A/2, symmetric), lie (D N A R); each term covers its step once\n');
+fprintf(['  tables: strang (A/2 R/2 N/2 D N/2 R/2 A/2, symmetric), lie (D N A R), strang-nonlinear-outer ' ...
+         '(N/2 A/2 R/2 D R/2 A/2 N/2, symmetric, N joined); each term covers its step once\n']);
 
 % 2. Start sequences and joins, on tables made here.
 strang = beamstep_splitting('strang');
@@ -68,14 +74,18 @@ if ~isequal(beamstep_substeps(started, 1, 3), {'diffraction', 0, 1}) || ...
 end
 joined = strang;
 joined.join = {'absorption'};
-first = strang.sequence;
-first{end, 3} = 1;                               % A/2 of this step and A/2 of the next: one call of A
-middle = first(2:end, :);
-last = strang.sequence(2:end, :);
-cases = {1, [false true], first; 2, [true true], middle; 3, [true true], last; ...
-         2, [false true], first; 2, [true false], strang.sequence(2:end, :); 3, [false false], strang.sequence};
+owing = strang.sequence(1:end - 1, :);           % A/2 left to the next step, which runs
+joining = strang.sequence;                       % it with its own A/2 as one call of A
+joining(1, 2:3) = {-1/2, 1};                     % from half a step before its start
+both = joining(1:end - 1, :);
+half = strang.sequence(end, :);
+none = cell(0, 3);
+cases = {1, [false true], owing, half; 2, [true true], both, half; 3, [true true], joining, none; ...
+         2, [false true], owing, half; 2, [true false], joining, none; 3, [false false], strang.sequence, none; ...
+         1, [true false], strang.sequence, none};
 for c = 1:size(cases, 1)
-  if ~isequal(beamstep_substeps(joined, cases{c, 1}, 3, cases{c, 2}), cases{c, 3})
+  [sequence, owed] = beamstep_substeps(joined, cases{c, 1}, 3, cases{c, 2});
+  if ~isequal(sequence, cases{c, 3}) || ~isequal(owed, cases{c, 4})
     error('beamstep:validation', 'join rule: step %d of 3 with permission %s', cases{c, 1}, mat2str(cases{c, 2}));
   end
 end

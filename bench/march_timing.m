@@ -1,0 +1,233 @@
+function table = march_timing(moduleFolder, cases)
+%march_timing  Times whole marches of beamstep_march, split into their parts, beside their modules' own costs.
+%   For each march and splitting it reports, in ns per unknown (rows x
+%   columns) per step: the march as a whole; its linear modules, its
+%   nonlinear step and the rest (the MATLAB side: copies, records,
+%   checks), as beamstep_march's result.seconds splits it; the sum of the
+%   modules' own costs for the same calls, each module timed bare on a
+%   field of the march's shape; and one bare Orbetane call a step. Then
+%   the ratios: the march over the bare Orbetane calls, and the MATLAB
+%   side's share of the march. The nonlinear_step calls, their sub-steps
+%   and their field-sized results (one new field a call) are counted in a
+%   second run of each march through a counting stand-in for
+%   nonlinear_step, whose column-sized calls (the on-axis records of a
+%   joined step end) are counted apart.
+%
+%   march_timing(moduleFolder)         the focused example's march
+%                                      (examples/focused_beam.m: 1041x201, 150
+%                                      steps, its records) and a plane wave
+%                                      (4097x2, 300 steps to sigma = 3,
+%                                      Goldberg number 100, waveforms at 4 sigmas)
+%   march_timing(moduleFolder, 'smoke') both on small shapes, once each
+%   table = march_timing(...)          the rows as a struct array
+%
+%   moduleFolder holds the built modules (for example build/default/octave).
+%   Each time is the median of 5 marches (1 for 'smoke'). Pin the host to
+%   one core (taskset -c 2 octave ...) and compare figures of one run.
+%
+%   See also module_timing.
+
+    here = fileparts(mfilename('fullpath'));
+    addpath(moduleFolder, fullfile(fileparts(here), 'march'));
+    smoke = nargin > 1 && ischar(cases) && strcmp(cases, 'smoke');
+    repeats = 5;
+    if smoke
+        repeats = 1;
+    end
+    marches = {focusedMarch(smoke), planeWaveMarch(smoke)};
+    splittings = {'strang', 'strang-nonlinear-outer'};
+    counter = countingStandIn(moduleFolder);
+    cleanup = onCleanup(@() removeStandIn(counter));
+    quiet = warning('off', 'all');   % the smoke shapes are too coarse for the march's advice
+    restore = onCleanup(@() warning(quiet));
+
+    fprintf(['%-10s %-24s %-9s | ns per unknown per step:  %7s %7s %7s %7s | %7s %7s | %6s %6s | ' ...
+             '%5s %7s %6s %6s\n'], 'march', 'splitting', 'shape', 'march', 'modules', 'nonlin', 'rest', ...
+            'own sum', 'Orbet.', 'xOrbet', 'rest %', 'calls', 'substep', 'fields', 'column');
+    table = struct([]);
+    for m = 1:numel(marches)
+        spec = marches{m};
+        own = ownCosts(spec);
+        for s = 1:numel(splittings)
+            run = @() beamstep_march(spec.source, spec.medium, spec.grid, spec.options{:}, ...
+                                     'splitting', splittings{s}, 'progress', false);
+            [seconds, parts] = timeMarch(run, repeats);
+            counts = countCalls(run, counter);
+            unknowns = double(spec.grid.rows) * double(spec.grid.cols) * spec.steps;
+            ownSum = spec.orbetaneCalls * max(0, own.orbetane) + (2 * spec.steps) * own.mullotane + ...
+                     counts.fieldCalls * own.nonlinearCall + counts.fieldSubsteps * own.nonlinearSubstep;
+            bare = spec.steps * own.orbetane;
+            row = struct('march', spec.name, 'splitting', splittings{s}, ...
+                         'shape', sprintf('%dx%d', spec.grid.rows, spec.grid.cols), 'steps', spec.steps, ...
+                         'seconds', seconds, 'modules', parts.modules, 'nonlinear', parts.nonlinear, ...
+                         'rest', parts.elsewhere, 'ownSum', ownSum, 'bareOrbetane', bare, ...
+                         'calls', counts.fieldCalls, 'substeps', counts.fieldSubsteps, ...
+                         'fieldResults', counts.fieldCalls, 'columnCalls', counts.columnCalls);
+            table = [table row]; %#ok<AGROW>
+            perUnknown = 1e9 / unknowns;
+            fprintf(['%-10s %-24s %-9s |                           %7.2f %7.2f %7.2f %7.2f | %7.2f %7.2f | ' ...
+                     '%6.2f %6.1f | %5d %7d %6d %6d\n'], row.march, row.splitting, row.shape, ...
+                    perUnknown * seconds, perUnknown * parts.modules, perUnknown * parts.nonlinear, ...
+                    perUnknown * parts.elsewhere, perUnknown * ownSum, perUnknown * bare, seconds / bare, ...
+                    100 * parts.elsewhere / seconds, row.calls, row.substeps, row.fieldResults, row.columnCalls);
+        end
+    end
+    if nargout == 0
+        clear('table');           % printed above
+    end
+end
+
+% The focused example's march: its grid, source, medium and records.
+function spec = focusedMarch(smoke)
+    G = 5;
+    K = 1/(4*G);
+    rows = round(13*80);
+    cols = 200;
+    steps = 150;
+    if smoke
+        rows = 13*16;
+        cols = 40;
+        steps = 10;
+    end
+    grid = beamstep_grid((0:rows).' * (13*2*pi/rows), (0:cols) * (4/cols));
+    burst = @(tau) beamstep_burst(tau, grid, 8, 2, 2*2*pi);
+    source = beamstep_piston(grid, burst, 1, 'focus', 1, 'K', K);
+    source([1 end], :) = 0;
+    spec = struct('name', 'focused', 'grid', grid, 'source', source, 'steps', steps, 'orbetaneCalls', steps, ...
+                  'medium', struct('K', K, 'delta', 0.002*(2*pi)^2, 'N', 0.1*2*pi));
+    spec.options = {'distance', 1.5, 'steps', steps, 'harmonics', 5, 'analysis', [5 8]*2*pi, ...
+                    'waveformsAt', [0.5 0.9 1 1.2]};
+end
+
+% A plane wave through its shock (no diffraction: two columns, the last held).
+function spec = planeWaveMarch(smoke)
+    samples = 4096;
+    steps = 300;
+    if smoke
+        samples = 256;
+        steps = 20;
+    end
+    tau = (-samples/2:samples/2).' * (2*pi/samples);
+    grid = beamstep_grid(tau, [0 1]);
+    source = repmat(sin(tau), 1, 2);
+    source([1 end], :) = 0;
+    spec = struct('name', 'plane wave', 'grid', grid, 'source', source, 'steps', steps, 'orbetaneCalls', 0, ...
+                  'medium', struct('K', 0, 'delta', 1/100, 'N', 1));
+    spec.options = {'distance', 3, 'steps', steps, 'waveformsAt', [0.5 1 1.5 3]};
+end
+
+% Each module bare on a field of the march's shape: a Crank-Nicolson
+% diffraction and absorption call, and nonlinear_step's cost as a call
+% (its pass for max|p| and its new field) plus its sub-steps.
+function own = ownCosts(spec)
+    rows = int32(spec.grid.rows);
+    cols = int32(spec.grid.cols);
+    field = spec.source;
+    repeats = 9;
+    ds = spec.options{2} / spec.steps;
+    own.orbetane = NaN;   % a march without diffraction calls none
+    if spec.medium.K > 0
+        own.orbetane = median(arrayfun(@(k) timeInPlace(@(f) Orbetane(rows, cols, -ds/2, ds, ...
+                                   4*spec.medium.K*spec.grid.dtau, spec.grid.dr, f), field), 1:repeats));
+    end
+    own.mullotane = median(arrayfun(@(k) timeInPlace(@(f) Mullotane(rows, cols, spec.medium.delta, ...
+                                spec.grid.dtau, ds/2, f), field), 1:repeats));
+    % One and four sub-steps (Courant number 0.5 a sub-step at max|p|).
+    peak = max(abs(field(:)));
+    one = 0.5 * spec.grid.dtau / (2 * peak);
+    t1 = median(arrayfun(@(k) timeCall(@() nonlinear_step(field, 1, spec.grid.dtau, one)), 1:repeats));
+    t4 = median(arrayfun(@(k) timeCall(@() nonlinear_step(field, 1, spec.grid.dtau, 4 * one)), 1:repeats));
+    own.nonlinearSubstep = (t4 - t1) / 3;
+    own.nonlinearCall = t1 - own.nonlinearSubstep;
+end
+
+function seconds = timeInPlace(call, field)
+    f = field;
+    f(1) = f(1);                  % a field of its own: the module writes in place
+    t = tic;
+    call(f);
+    seconds = toc(t);
+end
+
+function seconds = timeCall(call)
+    t = tic;
+    q = call(); %#ok<NASGU>
+    seconds = toc(t);
+end
+
+% The median march and the median of each of its parts.
+function [seconds, parts] = timeMarch(run, repeats)
+    totals = zeros(repeats, 4);
+    for k = 1:repeats
+        result = run();
+        totals(k, :) = [result.seconds.total, result.seconds.modules, result.seconds.nonlinear, ...
+                        result.seconds.elsewhere];
+    end
+    [~, middle] = sort(totals(:, 1));
+    chosen = totals(middle(ceil(repeats / 2)), :);
+    seconds = chosen(1);
+    parts = struct('modules', chosen(2), 'nonlinear', chosen(3), 'elsewhere', chosen(4));
+end
+
+% A folder holding the module under another name and a nonlinear_step.m
+% that counts its calls and their sub-steps (the module's own rule:
+% ceil(2 |N| max|p| dsigma/dtau), at least 1) before calling it.
+function counter = countingStandIn(moduleFolder)
+    counter = tempname();
+    mkdir(counter);
+    listing = dir(fullfile(moduleFolder, 'nonlinear_step.mex*'));
+    [~, ~, extension] = fileparts(listing(1).name);
+    copyfile(fullfile(moduleFolder, listing(1).name), fullfile(counter, ['counted_nonlinear_step' extension]));
+    lines = {
+        'function q = nonlinear_step(p, N, dtau, dsigma)'
+        '% Counts the calls, then runs the module.'
+        'q = counted_nonlinear_step(p, N, dtau, dsigma);'
+        'counts = nonlinear_counts();'
+        'speed = abs(N) * max(abs(p(:)));'
+        'substeps = max(1, ceil(((speed * dsigma) / dtau) * 2));'
+        'if size(p, 2) == 1'
+        '  counts.columnCalls = counts.columnCalls + 1;'
+        'else'
+        '  counts.fieldCalls = counts.fieldCalls + 1;'
+        '  counts.fieldSubsteps = counts.fieldSubsteps + substeps;'
+        'end'
+        'nonlinear_counts(counts);'
+        'end'};
+    writeLines(fullfile(counter, 'nonlinear_step.m'), lines);
+    lines = {
+        'function counts = nonlinear_counts(counts)'
+        '% Holds the counts of the counting nonlinear_step between its calls.'
+        'persistent held'
+        'if nargin > 0'
+        '  held = counts;'
+        'elseif isempty(held)'
+        '  held = struct(''fieldCalls'', 0, ''fieldSubsteps'', 0, ''columnCalls'', 0);'
+        'end'
+        'counts = held;'
+        'end'};
+    writeLines(fullfile(counter, 'nonlinear_counts.m'), lines);
+end
+
+function writeLines(file, lines)
+    handle = fopen(file, 'w');
+    fprintf(handle, '%s\n', lines{:});
+    fclose(handle);
+end
+
+function counts = countCalls(run, counter)
+    addpath(counter);
+    rehash();
+    nonlinear_counts(struct('fieldCalls', 0, 'fieldSubsteps', 0, 'columnCalls', 0));
+    run();
+    counts = nonlinear_counts();
+    rmpath(counter);
+    rehash();
+end
+
+function removeStandIn(counter)
+    if any(strcmp(counter, strsplit(path(), pathsep())))
+        rmpath(counter);
+    end
+    clear('nonlinear_step', 'counted_nonlinear_step', 'nonlinear_counts');
+    rmdir(counter, 's');
+end
