@@ -68,7 +68,8 @@ function result = beamstep_march(source, medium, grid, varargin)
 %                  N/2 A/2 D A/2 N/2 (second order), where the last half of
 %                  one step and the first of the next run as one nonlinear
 %                  call, except at the steps whose whole field is kept
-%                  ('fieldsAt') and the last. At a joined step end the
+%                  ('fieldsAt') or mapped ('maps') and the last (unless
+%                  'continuable'). At a joined step end the
 %                  on-axis records (sigmas, peaks, harmonics, waveformsAt)
 %                  are of the axis column given its half nonlinear step on
 %                  its own: their bits differ from those the whole field
