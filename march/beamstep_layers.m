@@ -46,7 +46,7 @@ function layered = beamstep_layers(starts, media, source, grid)
 %       media = {beamstep_water(37), beamstep_tissue('liver', [], 'frequency', 1e6, 'harmonics', 5)};
 %       s = struct('radius', 0.01, 'frequency', 1e6, 'pressure', 0.5e6);
 %       layered = beamstep_layers([0 0.04], media, s, grid);
-%       % layered.transmission = 1.0377, layered.reflectedFraction = 1.4e-3
+%       % layered.transmission = 1.045, layered.reflectedFraction = 2.0e-3
 %
 %   See also BEAMSTEP_LAYERED_MARCH, BEAMSTEP_MARCH, PHYSICAL_COEFFICIENTS, BEAMSTEP_WATER, BEAMSTEP_TISSUE.
 if nargin < 2

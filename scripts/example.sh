@@ -35,4 +35,9 @@ log "running examples/focused_transducer.m (a transducer in SI units, through be
 octave-cli --quiet --no-window-system --norc --no-history --eval \
   "addpath('$build/octave', '$BEAMSTEP_ROOT/march', '$BEAMSTEP_ROOT/examples'); focused_transducer;"
 
-log "figures: $figure $focused $burgers"
+layered="$build/water_path_tissue.png"
+log "running examples/water_path_tissue.m (a water path, then soft tissue: layers and media presets)"
+octave-cli --quiet --no-window-system --norc --no-history --eval \
+  "addpath('$build/octave', '$BEAMSTEP_ROOT/march', '$BEAMSTEP_ROOT/examples'); water_path_tissue('figure', '$layered');"
+
+log "figures: $figure $focused $burgers $layered"
