@@ -9,6 +9,7 @@
 %   beamstep_march              - March a pulsed axisymmetric beam with diffraction, absorption and nonlinearity.
 %   beamstep_layers             - A medium of plane layers across the axis, for BEAMSTEP_MARCH.
 %   beamstep_layered_march      - The march through a layered medium: one march a layer, the field times the transmission coefficient between.
+%   beamstep_checkpoint         - Read the checkpoint file of a march: its state, and the records of a failure.
 %   beamstep_splitting          - The sub-steps of one march step, as a table.
 %   beamstep_substeps           - The sub-steps that step n of a march runs, with its start sequence and joins.
 %   beamstep_grid               - The grid of a march: uniform times (rows) and radii (columns), and the drive period.

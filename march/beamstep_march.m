@@ -100,6 +100,31 @@ function result = beamstep_march(source, medium, grid, varargin)
 %                  and the last step's on-axis records are those of a
 %                  joined step end (false, the default: result.pending is
 %                  [] and a continuation starts from the finished field)
+%     'checkpoint' a file name ('': none, the default): every
+%                  'checkpointEvery' steps (default a tenth of the steps,
+%                  counted in steps so that the module calls never depend
+%                  on the clock) the march writes its state between steps
+%                  (field, sigma, step, records so far, and the part of a
+%                  step the field owes where the splitting joins across
+%                  steps; a checkpoint changes no bit of the march). It is
+%                  written to file.partial and renamed, so the file always
+%                  holds a whole checkpoint, in a format without a size
+%                  bound (Octave's binary format; MATLAB -v7.3; MAT -v7
+%                  holds at most 2 GB a variable), read by the host that
+%                  wrote it (BEAMSTEP_CHECKPOINT). An existing file is
+%                  never overwritten unless 'resume' is asked
+%                  (checkpointExists). On an error inside the march the
+%                  records up to the last completed step (and the error's
+%                  identifier and message) are added to the file beside the
+%                  last checkpoint, then the error is raised again with its
+%                  identifier. On Ctrl-C the file holds the last checkpoint
+%                  written: in Octave an interrupted script ends (exit code
+%                  1) and at the prompt the result is not assigned.
+%     'resume'     true: where the checkpoint file exists, the march
+%                  continues from the state it holds, to the bits of a march
+%                  never interrupted: the same command with 'resume', true.
+%                  A checkpoint of another march (other grid, medium,
+%                  source, options) is refused (badResume)
 %     'memoryLimit'  bytes the march may take (2^33, 8 GiB; Inf: no
 %                  bound); checked before anything is allocated, counting
 %                  the field three times (the march's copy, nonlinear_step's
@@ -171,6 +196,8 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   name or one without a value), bad<Option> for a bad value
 %   (badDistance (also a continuation's distance not beyond its start),
 %   badSteps, badFrame, badScheme, badSplitting, badPeriod, badContinuable,
+%   badCheckpoint (also its folder missing), badCheckpointEvery, badResume
+%   (also 'resume' without a file, or a checkpoint of another march),
 %   badHarmonics (also above half the samples per period), badAnalysis
 %   (also a window without a whole period), badProgress, badMemoryLimit, badMaps, badMapEvery,
 %   badMapHarmonics;
@@ -178,7 +205,8 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   (medium.period is not grid.period) and badRecord (for waveformsAt
 %   and fieldsAt, or a record sigma outside [0, distance], or at or before
 %   a continuation's start); tooLarge
-%   (above 'memoryLimit': the message gives the bytes), outOfMemory (an
+%   (above 'memoryLimit': the message gives the bytes), checkpointExists,
+%   checkpointWrite (the file could not be written), outOfMemory (an
 %   allocation failed, in the march or in a module: the host's own error
 %   included), overflow (the field grew to Inf or NaN: never returned).
 %
@@ -263,6 +291,7 @@ waveformSteps = march_record_slots(from, 'waveformSigmas', from.first + record_s
 fieldSteps = march_record_slots(from, 'fieldSigmas', from.first + record_steps(options.fieldsAt - from.sigma, ...
                                 ds, options.distance - from.sigma, 'fieldsAt'), 'fieldsAt');
 options.mapPlan = beamstep_map_plan('beamstep_march', options, grid, medium, steps);
+[from, options] = march_checkpoint_start(from, options, grid, medium, steps, ds);
 check_memory(grid, steps, numel(waveformSteps), numel(fieldSteps), options);
 try
   result = march(from, medium, grid, options, steps, ds, waveformSteps, fieldSteps, started);
@@ -313,7 +342,7 @@ else
 end
 result.warnings = {};
 maps = beamstep_map_start(options.mapPlan, grid);
-result = march_previous_records(result, from);
+[result, maps] = march_previous_records(result, from, maps);
 
 steepC = absorbStep*medium.delta/grid.dtau^2;   % absorption mesh ratio c of one sub-step
 watchSteep = crankNicolson && medium.delta > 0 && steepC > 1;
@@ -347,6 +376,8 @@ if options.mapPlan.on
 end
 ahead = steps + joinAfter(steps);   % beamstep_substeps joins into a step after the last only if one may follow
 asked = cell(1, 4);   % step_substeps's answers for the steps in the middle
+marched = false;
+try   % on an error the records so far go to the checkpoint file first (march_failed)
 for n = from.first:steps   % n = from.first: the source's records only (a continued march has them)
   start = sigma;   % where this step starts: the sum of the steps before it
   sequence = cell(0, 3);
@@ -429,6 +460,10 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
   if n == from.first
     continue;
   end
+  if ~isempty(options.checkpoint) && mod(n, options.checkpointEvery) == 0   % counted in steps, never by the clock
+    march_write_checkpoint(options.checkpoint, march_checkpoint_state(options.checkpointPlan, n, p, ...
+                           owed_in_sigma(owed, start, ds), sigma, ds, result, {waveformSteps, fieldSteps}, maps, options));
+  end
   if watchSteep && is_steep(p(:, 1))
     result = warn_once(result, 'crankNicolsonSteep', sprintf(['Crank-Nicolson absorption with mesh ratio ' ...
         'c = %.3g (above 1) beside a steep waveform at sigma = %.4g: the shortest waves flip sign ' ...
@@ -453,6 +488,12 @@ if ~all(isfinite(result.peakPositive)) || ~all(isfinite(result.peakNegative)) ||
   error('beamstep:march:overflow', ['beamstep_march: the field overflowed to Inf or NaN (on axis first at ' ...
         'sigma = %s): its amplitude (source max|p| = %g) is too large for N = %g, or the steps too long'], ...
         mat2str(reached, 6), max(abs(from.field(:))), medium.N);
+end
+marched = true;
+catch err
+  completed = steps*marched + (n - 1)*~marched;   % the last step whose records are whole
+  march_failed(err, options.checkpoint, completed, result.sigmas(max(completed, 0) + 1), result, ...
+               {waveformSteps, fieldSteps}, maps, options.checkpointPlan, options);
 end
 result.sigma = sigma;
 result.steps = steps;
@@ -490,6 +531,9 @@ optionTable = {
   'mapEvery',    1,                'whole number in [1, Inf)',      'badMapEvery'
   'mapHarmonics', 3,               'whole number in [1, Inf)',      'badMapHarmonics'
   'continuable', false,            'logical',                       'badContinuable'
+  'checkpoint',  '',               'text',                          'badCheckpoint'
+  'checkpointEvery', [],           'whole number in [1, Inf) or empty', 'badCheckpointEvery'
+  'resume',      false,            'logical',                       'badResume'
 };
 options = beamstep_options('beamstep_march', optionTable, pairs);
 end

@@ -15,7 +15,7 @@ result.N = medium.N;
 result.owed = cell(0, 3);
 result.pending = [];
 if from.continuing && isfield(result, 'maps') && isfield(from.previous, 'maps')
-  result.maps = appended_maps(from.previous.maps, result.maps, from.first);
+  result.maps = appended_maps(from.previous.maps, result.maps, from.previous.steps);
 end
 end
 

@@ -1,13 +1,27 @@
-function result = march_previous_records(result, from)
+function [result, maps] = march_previous_records(result, from, maps)
 %MARCH_PREVIOUS_RECORDS  A continued march's records begin with those of the march it continues.
-%   result = MARCH_PREVIOUS_RECORDS(result, from) writes the records of
-%   from.previous (MARCH_START_STATE) into the first places of the
+%   [result, maps] = MARCH_PREVIOUS_RECORDS(result, from, maps) writes the
+%   records of from.previous (MARCH_START_STATE) into the first places of the
 %   preallocated records of result: steps 0 ... from.first of sigmas,
 %   peakPositive, peakNegative and harmonics, the first waveforms and
-%   fields; and its warnings, so that each is still raised once. A fresh
-%   march (from.previous empty) is returned as it is.
+%   fields; and its warnings, so that each is still raised once. A march
+%   resumed from a checkpoint (from.records) takes the checkpoint's records
+%   and maps, laid out for the whole march. A fresh march is returned as
+%   it is.
 %
 %   See also beamstep_march, march_start_state, march_record_slots.
+if ~isempty(from.records)   % resumed from a checkpoint: the records are laid out for this march already
+  names = fieldnames(from.records);
+  for k = 1:numel(names)
+    if ~strcmp(names{k}, 'maps')
+      result.(names{k}) = from.records.(names{k});
+    end
+  end
+  if ~isempty(from.records.maps)
+    maps = from.records.maps;
+  end
+  return;
+end
 previous = from.previous;
 if isempty(previous)
   return;

@@ -16,10 +16,13 @@ function from = march_start_state(source, options, pairs, medium, grid)
 %                 (distance - sigma)/steps where 'distance' is given
 %     distance    where the march aims to end
 %     previous    the previous result ([] for a fresh march)
+%     records     [] (a march resumed from a checkpoint: its records,
+%                 laid out for the whole march; MARCH_RESUME_STATE)
 %
 %   See also beamstep_march, beamstep_checkpoint.
 from = struct('continuing', false, 'field', {source}, 'join', false, 'sigma', 0, 'first', 0, ...
-              'stepSize', options.distance/options.steps, 'distance', options.distance, 'previous', []);
+              'stepSize', options.distance/options.steps, 'distance', options.distance, 'previous', [], ...
+              'records', []);
 if ~isstruct(source)
   return;
 end

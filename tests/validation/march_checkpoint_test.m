@@ -1,0 +1,229 @@
+function march_checkpoint_test()
+%MARCH_CHECKPOINT_TEST  Checkpoints: a march that fails or stops resumes to the bits of one that never did.
+%   For every splitting of BEAMSTEP_SPLITTING and both frames, a march of 7
+%   steps with harmonics, waveforms, fields and maps:
+%   1. With a checkpoint every 2 steps it has the bits of the march without
+%      (checkpoints are counted in steps and change no sub-step).
+%   2. An error injected in step n = 2 ... 7 (a stand-in for a module's,
+%      from a shadow of beamstep_harmonics on a scratch path) ends the march
+%      with its own identifier; the file then holds the last checkpoint
+%      (step 2*floor((n-1)/2)) beside the failure: its identifier and
+%      the records of steps 0 ... n-1, bit for bit those of the whole
+%      march. Resumed ('resume', the same command), the march gives the
+%      field and every record of the whole march, bit for bit; read with
+%      BEAMSTEP_CHECKPOINT and continued as a source, it does too.
+%   3. No partial file is left; the file is in Octave's binary format
+%      (any size: MAT -v7 holds at most 2 GB a variable).
+%   4. Refused: resume without a file, a checkpoint of another march
+%      (another medium), an existing file without 'resume', a folder that
+%      does not exist.
+grid = beamstep_grid((0:299)'/40, (0:40)*0.2);
+source = beamstep_gaussian(grid, @(tau) beamstep_burst(tau, 1, 3, 1, 1.5), 1);
+medium = struct('K', 0.5, 'delta', 0.004, 'N', 1.5, 'theta', 0.05, 'C', 0.002);
+steps = 7;
+ds = 0.9/steps;
+shockWarning = warning('off', 'beamstep:march:sigmaStepShock');   % 7 steps are few: the bits are the point
+restoreShock = onCleanup(@() warning(shockWarning));
+scratch = tempname();
+mkdir(scratch);
+removeScratch = onCleanup(@() remove_folder(scratch));
+write_shadow(scratch);
+file = fullfile(scratch, 'march.checkpoint');
+records = {'harmonics', 2, 'analysis', [0.5 7], 'progress', false, ...
+         'waveformsAt', ds*[5 1.8], 'fieldsAt', ds*[2.6 6], 'maps', {'intensity', 'peakPositive'}, 'mapEvery', 2};
+plain = [{'distance', 0.9, 'steps', steps}, records];
+checkpointed = [plain, {'checkpoint', file, 'checkpointEvery', 2}];
+resumed = 0;
+for splitting = beamstep_splitting()
+  for frame = {'fixed', 'spreading'}
+    options = [checkpointed, {'splitting', splitting{1}, 'frame', frame{1}}];
+    label = sprintf('%s, %s', splitting{1}, frame{1});
+    whole = beamstep_march(source, medium, grid, plain{:}, 'splitting', splitting{1}, 'frame', frame{1});
+    % 1. Checkpoints change nothing.
+    calls = count_calls(scratch, @() beamstep_march(source, medium, grid, options{:}));
+    delete(file);
+    with = beamstep_march(source, medium, grid, options{:});
+    expect_same(with, whole, [label ', with checkpoints']);
+    delete(file);
+    before = calls - (steps + 1);   % the harmonics' calls before the first step's records
+    for n = 2:steps
+      % 2. An error in step n: the file keeps the last checkpoint and gets the records up to step n - 1.
+      identifier = '';
+      setenv('BEAMSTEP_TEST_FAIL_AT', sprintf('%d', before + n + 1));
+      clear('beamstep_harmonics');
+      try
+        beamstep_march(source, medium, grid, options{:});
+      catch caught
+        identifier = caught.identifier;
+      end
+      setenv('BEAMSTEP_TEST_FAIL_AT', '');
+      clear('beamstep_harmonics');
+      if ~strcmp(identifier, 'beamstep:test:injected')
+        error('beamstep:validation', '%s: an error in step %d came out as "%s"', label, n, identifier);
+      end
+      [state, failure] = beamstep_checkpoint(file);
+      last = 2*floor((n - 1)/2);
+      if ~strcmp(failure.identifier, 'beamstep:test:injected') || failure.completed ~= n - 1 || ...
+         (last == 0 && ~isempty(state)) || (last > 0 && state.steps ~= last)
+        error('beamstep:validation', '%s, error in step %d: the file holds the wrong steps', label, n);
+      end
+      expect_records(failure.records, whole, n - 1, sprintf('%s, records up to step %d', label, n - 1));
+      if last > 0
+        expect_records(state, whole, last, sprintf('%s, checkpoint at step %d', label, last));
+        continued = beamstep_march(state, medium, grid, records{:}, 'splitting', splitting{1}, 'frame', frame{1}, ...
+                                   'steps', steps - last, 'waveformsAt', after(ds*[5 1.8], last, ds), ...
+                                   'fieldsAt', after(ds*[2.6 6], last, ds));
+        expect_same(continued, whole, sprintf('%s, checkpoint at step %d continued', label, last), true);
+      end
+      % Resumed by the same command: the bits of the whole march.
+      again = beamstep_march(source, medium, grid, options{:}, 'resume', true);
+      expect_same(again, whole, sprintf('%s, resumed after an error in step %d', label, n));
+      if exist([file '.partial'], 'file')
+        error('beamstep:validation', '%s: a partial checkpoint was left', label);
+      end
+      delete(file);
+      resumed = resumed + 1;
+    end
+  end
+end
+fprintf(['  checkpoints every 2 of 7 steps: the bits of the march without; an error in each step 2 ... 7 keeps ' ...
+         'the last checkpoint and the records before it; %d resumes (%d splittings x 2 frames), field and every ' ...
+         'record bit for bit\n'], resumed, numel(beamstep_splitting()));
+
+% 3. The format: Octave's own binary one.
+beamstep_march(source, medium, grid, checkpointed{:});
+handle = fopen(file, 'r');
+magic = fread(handle, 10, '*char').';
+fclose(handle);
+if exist('OCTAVE_VERSION', 'builtin') ~= 0 && ~strncmp(magic, 'Octave-1-', 9)
+  error('beamstep:validation', 'the checkpoint is not in Octave''s binary format: it begins %s', magic);
+end
+
+% 4. Refusals.
+other = medium;
+other.N = 1;
+refused = {
+  'badResume',        @() beamstep_march(source, medium, grid, plain{:}, 'resume', true)
+  'badResume',        @() beamstep_march(source, other, grid, checkpointed{:}, 'resume', true)
+  'checkpointExists', @() beamstep_march(source, medium, grid, checkpointed{:})
+  'badCheckpoint',    @() beamstep_march(source, medium, grid, plain{:}, 'checkpoint', fullfile(scratch, 'none', 'f'))
+};
+for c = 1:size(refused, 1)
+  identifier = '';
+  try
+    refused{c, 2}();
+  catch caught
+    identifier = caught.identifier;
+  end
+  if ~strcmp(identifier, ['beamstep:march:' refused{c, 1}])
+    error('beamstep:validation', 'refusal %d: expected beamstep:march:%s, got "%s"', c, refused{c, 1}, identifier);
+  end
+end
+fprintf('  the file in Octave''s binary format, no partial file left; refused: resume without a file, another march''s checkpoint, an existing file unasked, no folder\n');
+end
+
+function sigmas = after(sigmas, k, ds)
+% The record sigmas whose nearest step end lies after step k.
+sigmas = sigmas(round(sigmas/ds) > k);
+end
+
+function calls = count_calls(scratch, run)
+% The calls of beamstep_harmonics in a run, counted by the shadow.
+counter = fullfile(scratch, 'calls.txt');
+setenv('BEAMSTEP_TEST_COUNT_TO', counter);
+clear('beamstep_harmonics');
+run();
+clear('beamstep_harmonics');
+setenv('BEAMSTEP_TEST_COUNT_TO', '');
+calls = load(counter);
+end
+
+function write_shadow(scratch)
+% beamstep_harmonics shadowed on a scratch path: the real one (copied under
+% another name) after a count, and an error at the call BEAMSTEP_TEST_FAIL_AT.
+real = fileread(which('beamstep_harmonics'));
+real = regexprep(real, 'beamstep_harmonics\(', 'beamstep_harmonics_real(', 'once');
+write_file(fullfile(scratch, 'beamstep_harmonics_real.m'), real);
+write_file(fullfile(scratch, 'beamstep_harmonics.m'), sprintf('%s\n', ...
+  'function varargout = beamstep_harmonics(varargin)', ...
+  '% A test''s shadow: counts the calls, fails at the one asked.', ...
+  'persistent calls', ...
+  'if isempty(calls)', ...
+  '  calls = 0;', ...
+  'end', ...
+  'calls = calls + 1;', ...
+  'failAt = str2double(getenv(''BEAMSTEP_TEST_FAIL_AT''));', ...
+  'if calls == failAt', ...
+  '  error(''beamstep:test:injected'', ''an error injected in call %d'', calls);', ...
+  'end', ...
+  'counter = getenv(''BEAMSTEP_TEST_COUNT_TO'');', ...
+  'if ~isempty(counter)', ...
+  '  handle = fopen(counter, ''w''); fprintf(handle, ''%d\n'', calls); fclose(handle);', ...
+  'end', ...
+  '[varargout{1:max(nargout, 1)}] = beamstep_harmonics_real(varargin{:});', ...
+  'end'));
+addpath(scratch);
+end
+
+function write_file(name, text)
+% A text file, whole.
+handle = fopen(name, 'w');
+fwrite(handle, text);
+fclose(handle);
+end
+
+function remove_folder(folder)
+% The scratch folder and the shadow's place on the path go.
+rmpath(folder);
+clear('beamstep_harmonics');
+if exist('confirm_recursive_rmdir', 'builtin') || exist('confirm_recursive_rmdir', 'file')
+  confirm_recursive_rmdir(false, 'local');   % Octave asks before a recursive rmdir
+end
+rmdir(folder, 's');
+end
+
+function expect_records(state, whole, n, label)
+% The records of steps 0 ... n, bit for bit those of the whole march.
+done = 1:n + 1;
+pairs = {state.sigmas, whole.sigmas(done); state.peakPositive, whole.peakPositive(done); ...
+         state.peakNegative, whole.peakNegative(done); state.harmonics, whole.harmonics(:, done)};
+taken = sum(round(whole.waveformSigmas/whole.stepSize) <= n);
+if taken > 0
+  pairs(end + 1, :) = {sort(state.waveformSigmas), sort(whole.waveformSigmas(round(whole.waveformSigmas/whole.stepSize) <= n))};
+end
+mapped = whole.maps.steps <= n;
+pairs(end + 1, :) = {state.maps.intensity, whole.maps.intensity(:, mapped)};
+for k = 1:size(pairs, 1)
+  if ~same_bits(pairs{k, 1}, pairs{k, 2})
+    error('beamstep:validation', '%s: record %d differs from the whole march''s', label, k);
+  end
+end
+end
+
+function expect_same(a, b, label, appended)
+% The field and every record, bit for bit (appended: the records of a
+% continuation come after the state's, in the order of their steps).
+if nargin < 4
+  appended = false;
+end
+names = {'field', 'sigma', 'steps', 'stepSize', 'sigmas', 'peakPositive', 'peakNegative', 'harmonics', 'fieldSigmas'};
+if ~appended
+  names = [names, {'waveforms', 'waveformSigmas', 'fields'}];
+end
+for k = 1:numel(names)
+  if ~same_bits(a.(names{k}), b.(names{k}))
+    error('beamstep:validation', '%s: %s differs from the whole march''s', label, names{k});
+  end
+end
+for name = {'sigmas', 'steps', 'intensity', 'peakPositive'}
+  if ~same_bits(a.maps.(name{1}), b.maps.(name{1}))
+    error('beamstep:validation', '%s: maps.%s differs from the whole march''s', label, name{1});
+  end
+end
+end
+
+function same = same_bits(a, b)
+% The same numbers, bit for bit, in the same shape (complex: both parts).
+same = isequal(size(a), size(b)) && isequal(typecast(real(a(:)), 'uint64'), typecast(real(b(:)), 'uint64')) && ...
+       isequal(typecast(imag(double(a(:))), 'uint64'), typecast(imag(double(b(:))), 'uint64'));
+end
