@@ -30,10 +30,11 @@ removeScratch = onCleanup(@() remove_folder(scratch));
 write_shadow(scratch);
 file = fullfile(scratch, 'march.checkpoint');
 records = {'harmonics', 2, 'analysis', [0.5 7], 'progress', false, ...
-         'waveformsAt', ds*[5 1.8], 'fieldsAt', ds*[2.6 6], 'maps', {'intensity', 'peakPositive'}, 'mapEvery', 2};
+         'waveformsAt', ds*[5 1.8], 'fieldsAt', ds*[2.6 6], 'maps', {'intensity', 'peakPositive'}, 'mapEvery', 3};   % maps (unjoined steps) beside checkpoints
 plain = [{'distance', 0.9, 'steps', steps}, records];
 checkpointed = [plain, {'checkpoint', file, 'checkpointEvery', 2}];
 resumed = 0;
+owing = 0;   % checkpoints that held a field owing part of a step (a splitting that joins)
 for splitting = beamstep_splitting()
   for frame = {'fixed', 'spreading'}
     options = [checkpointed, {'splitting', splitting{1}, 'frame', frame{1}}];
@@ -69,6 +70,7 @@ for splitting = beamstep_splitting()
       end
       expect_records(failure.records, whole, n - 1, sprintf('%s, records up to step %d', label, n - 1));
       if last > 0
+        owing = owing + ~isempty(state.owed);
         expect_records(state, whole, last, sprintf('%s, checkpoint at step %d', label, last));
         continued = beamstep_march(state, medium, grid, records{:}, 'splitting', splitting{1}, 'frame', frame{1}, ...
                                    'steps', steps - last, 'waveformsAt', after(ds*[5 1.8], last, ds), ...
@@ -87,8 +89,12 @@ for splitting = beamstep_splitting()
   end
 end
 fprintf(['  checkpoints every 2 of 7 steps: the bits of the march without; an error in each step 2 ... 7 keeps ' ...
-         'the last checkpoint and the records before it; %d resumes (%d splittings x 2 frames), field and every ' ...
-         'record bit for bit\n'], resumed, numel(beamstep_splitting()));
+         'the last checkpoint and the records before it; %d resumes (%d splittings x 2 frames, %d from a field ' ...
+         'that owed part of a step), field and every record bit for bit\n'], resumed, numel(beamstep_splitting()), owing);
+joining = cellfun(@joins_steps, beamstep_splitting());
+if any(joining) && owing == 0
+  error('beamstep:validation', 'no checkpoint held a field owing part of a step: the joined splitting went untested');
+end
 
 % 3. The format: Octave's own binary one.
 beamstep_march(source, medium, grid, checkpointed{:});
@@ -120,6 +126,12 @@ for c = 1:size(refused, 1)
   end
 end
 fprintf('  the file in Octave''s binary format, no partial file left; refused: resume without a file, another march''s checkpoint, an existing file unasked, no folder\n');
+end
+
+function yes = joins_steps(name)
+% The splitting joins sub-steps across steps.
+splitting = beamstep_splitting(name);
+yes = ~isempty(splitting.join);
 end
 
 function sigmas = after(sigmas, k, ds)
