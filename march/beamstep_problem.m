@@ -6,6 +6,10 @@ function problem = beamstep_problem(varargin)
 %   warnings of BEAMSTEP_MARCH, and returns what the march needs:
 %       result = beamstep_march(problem.source, problem.medium, problem.grid, problem.options{:});
 %       si = beamstep_si(problem, result);    % the results in mm, MPa, us, W/cm^2
+%   problem also records physical (the struct given to PHYSICAL_COEFFICIENTS),
+%   focalLength (m, Inf unfocused), mediumName ('water' or 'custom'), gain
+%   and choice. medium holds no function handle, so the problem saves with
+%   save -v7 (BEAMSTEP_SAVE).
 %
 %   Transducer (SI units; each value's size is checked against the unit):
 %     'frequency'    f in Hz (required; 1e3 ... 1e9)
@@ -136,7 +140,7 @@ end
 physical = struct('radius', a, 'frequency', o.frequency, 'soundSpeed', fluid.soundSpeed, ...
                   'density', fluid.density, 'beta', fluid.beta, 'pressure', p0, ...
                   'absorption', fluid.absorption, 'rangeScale', rangeScale);
-medium = physical_coefficients(physical, 'fixed');
+medium = physical_coefficients(physical, 'fixed', 'handles', false);   % plain data: the problem saves
 sigmaEnd = distance/rangeScale;
 G = 0;
 if focused
@@ -184,6 +188,11 @@ problem.medium = medium;
 problem.grid = grid;
 problem.options = {'distance', sigmaEnd, 'steps', steps, 'harmonics', o.harmonics};
 problem.physical = physical;
+problem.focalLength = d;
+problem.mediumName = 'custom';
+if ischar(o.medium)
+  problem.mediumName = lower(o.medium);
+end
 problem.gain = G;
 problem.choice = struct('dr', dr, 'drRule', '0.05/G: focusing phase 0.1 rad per cell at the edge', ...
                         'samplesPerPeriod', perPeriod, 'outerRadius', outer, 'steps', steps, ...

@@ -1,4 +1,4 @@
-function c = physical_coefficients(source, frame, grid)
+function c = physical_coefficients(source, frame, varargin)
 %PHYSICAL_COEFFICIENTS  K, delta and N of the dimensionless march for a physical source.
 %   c = PHYSICAL_COEFFICIENTS(source, frame) returns the coefficients and
 %   scales of
@@ -17,6 +17,13 @@ function c = physical_coefficients(source, frame, grid)
 %   the convention of docs/physics.md and the default of BEAMSTEP_GRID).
 %   K scales as 1/Omega, delta as Omega^2, N as Omega; c.period records the
 %   period, and BEAMSTEP_MARCH refuses c on a grid of another period.
+%
+%   c = PHYSICAL_COEFFICIENTS(source, frame[, grid], 'handles', false)
+%   returns the same struct without its four function handles
+%   (nonlinearCoefficient, amplitudeFactor, radiusFactor, timeShift; their
+%   formulas, below, follow from c.frame, c.N and c.K): plain data, which
+%   save -v7 writes (MAT files hold no function handle) and BEAMSTEP_MARCH
+%   takes as it takes the whole struct. 'handles' is true by default.
 %
 %   source is a struct with the fields (SI units, real, in [1e-30, 1e30]
 %   (so that their products stay finite), > 0 unless
@@ -92,7 +99,12 @@ if ~ischar(frame) || ~any(strcmp(frame, {'fixed', 'spreading'}))
   error('beamstep:physical_coefficients:badFrame', 'frame must be ''fixed'' or ''spreading''');
 end
 period = 2*pi;
-if nargin >= 3
+hasGrid = nargin >= 3 && ~ischar(varargin{1});
+if hasGrid
+  grid = varargin{1};
+end
+options = beamstep_options(mfilename, {'handles', true, 'logical'}, varargin(1 + hasGrid:end));
+if hasGrid
   if ~(isstruct(grid) && isscalar(grid) && isfield(grid, 'period') && isnumeric(grid.period) && ...
        isreal(grid.period) && isscalar(grid.period) && isfinite(grid.period) && grid.period > 0)
     error('beamstep:physical_coefficients:badGrid', 'grid must come from beamstep_grid (it records the drive period in tau)');
@@ -156,6 +168,9 @@ if isfield(source, 'band')
 end
 N = c.N;
 K = c.K;
+if ~options.handles
+  return;
+end
 if strcmp(frame, 'fixed')
   c.nonlinearCoefficient = @(position, step) N + 0 * (position + step);
   c.amplitudeFactor = @(sigma) ones(size(sigma));
