@@ -76,7 +76,7 @@ table = {
   'fundamentalZ (mm)',          e.fundamentalZ,          s*zR,                         zTolerance
   'mechanicalIndex',            e.mechanicalIndex,       0.1,                          0.001
   'mechanicalIndexDerated',     e.mechanicalIndexDerated, derated,                     0.01*derated
-  'deratedZ (mm)',              e.deratedZ,              zz(at)*zR,                    zTolerance
+  'deratedZ (mm)',              e.deratedZ,              zz(at)*zR,                    2*zTolerance   % a flatter top
   'pulseIntensityIntegral (J/cm^2)', e.pulseIntensityIntegral, pii,                    0.015*pii
   'pulseDuration (us)',         e.pulseDuration,         pd,                           0.01*pd
   'sppa (W/cm^2)',              e.sppa,                  pii/(pd*1e-6),                0.02*pii/(pd*1e-6)
