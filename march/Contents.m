@@ -21,6 +21,8 @@
 %   beamstep_map_plan           - Which r-z maps a march records, at which steps, and what they cost.
 %   beamstep_map_start          - The preallocated r-z maps of a march, before its first step.
 %   beamstep_map_values         - One step's values of the r-z maps a march records.
+%   beamstep_exposure           - Focal and exposure figures of a march: focus, focal shift, widths, intensities, MI.
+%   beamstep_save               - Save results, problems and records to a file that loads back without loss.
 %
 % Sources
 %   beamstep_burst              - A tone burst with no zero-frequency content.

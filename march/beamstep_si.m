@@ -13,6 +13,11 @@ function si = beamstep_si(problem, result)
 %                    fundamental, fundamentalZ, peakPositive, peakPositiveZ,
 %                    peakNegative (the most negative), peakNegativeZ,
 %                    intensity (of the fundamental at fundamentalZ)
+%     maps           where the march recorded maps ('maps'): z and r (mm)
+%                    and each map in SI: peakPositive, peakNegative (MPa),
+%                    intensity (<p^2>/(rho0 c0), W/cm^2), pulseIntensity
+%                    (J/cm^2), pulseDuration (us), heatingRate (W/cm^3),
+%                    harmonics (amplitudes, MPa); [] without maps
 %
 %   Example (a short march of the transducer of BEAMSTEP_PROBLEM's example):
 %       problem = beamstep_problem('frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, ...
@@ -46,6 +51,7 @@ end
 si.tau = problem.grid.tau*c.timeScale*1e6;
 si.waveforms = result.waveforms*p0;
 si.waveformZ = result.waveformSigmas*zs;
+si.maps = maps_in_si(result, c, impedance, p0, zs);
 [positive, at] = max(si.peakPositive);
 [negative, atNegative] = min(si.peakNegative);
 si.focus = struct('fundamental', NaN, 'fundamentalZ', NaN, 'peakPositive', positive, 'peakPositiveZ', si.z(at), ...
@@ -54,5 +60,28 @@ if ~isempty(si.harmonics)
   [si.focus.fundamental, atFundamental] = max(si.harmonics(1, :));
   si.focus.fundamentalZ = si.z(atFundamental);
   si.focus.intensity = si.intensity(atFundamental);
+end
+end
+
+function out = maps_in_si(result, c, impedance, p0, zs)
+% The r-z maps in MPa, W/cm^2, W/cm^3, J/cm^2 and us.
+out = [];
+if ~isfield(result, 'maps')
+  return;
+end
+maps = result.maps;
+out.z = maps.sigmas*zs;
+out.r = maps.r*c.radiusScale*1e3;
+intensity = c.pressureScale^2/impedance;   % W/m^2 per unit <p^2>
+scales = {'peakPositive', p0; 'peakNegative', p0; 'intensity', intensity/1e4; ...
+          'pulseIntensity', intensity*c.timeScale/1e4; 'pulseDuration', c.timeScale*1e6; ...
+          'heatingRate', intensity/c.rangeScale/1e6};
+for k = 1:size(scales, 1)
+  if isfield(maps, scales{k, 1})
+    out.(scales{k, 1}) = maps.(scales{k, 1})*scales{k, 2};
+  end
+end
+if isfield(maps, 'harmonics')
+  out.harmonics = abs(maps.harmonics)*p0;
 end
 end
