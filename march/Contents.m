@@ -22,6 +22,7 @@
 %   beamstep_map_start          - The preallocated r-z maps of a march, before its first step.
 %   beamstep_map_values         - One step's values of the r-z maps a march records.
 %   beamstep_exposure           - Focal and exposure figures of a march: focus, focal shift, widths, intensities, MI.
+%   beamstep_plot               - Draw a march as papers show it: the axis against range, waveforms, r-z maps.
 %   beamstep_save               - Save results, problems and records to a file that loads back without loss.
 %
 % Sources

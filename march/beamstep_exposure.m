@@ -53,11 +53,12 @@ function e = beamstep_exposure(problem, result, varargin)
 %   badProblem, badResult (no maps), badFrame (a spreading-frame medium),
 %   badOption and bad<Option>.
 %
-%   Example (the focused transducer of BEAMSTEP_PROBLEM, 0.5 MPa):
-%       problem = beamstep_problem('frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, 'pressure', 0.5e6);
+%   Example (the focused transducer of BEAMSTEP_PROBLEM at 0.5 MPa, its first 6 mm):
+%       problem = beamstep_problem('frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, ...
+%                                  'pressure', 0.5e6, 'distance', 0.006);
 %       result = beamstep_march(problem.source, problem.medium, problem.grid, problem.options{:}, ...
 %                               'maps', {'peakPositive', 'peakNegative', 'intensity', 'pulseIntensity'});
-%       e = beamstep_exposure(problem, result, 'repetitionFrequency', 1e3)
+%       e = beamstep_exposure(problem, result, 'repetitionFrequency', 1e3);
 %
 %   See also beamstep_march, beamstep_map_plan, beamstep_problem, beamstep_si, beamstep_plot.
 if nargin < 2

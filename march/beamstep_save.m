@@ -28,9 +28,12 @@ function beamstep_save(file, format, varargin)
 %   values, isequal holds).
 %
 %   Example:
-%       result = beamstep_march(p0, medium, grid, 'maps', {'intensity'});
-%       beamstep_save('march.mat', '-v7', 'result', result);
-%       back = load('march.mat');
+%       problem = beamstep_problem('frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, ...
+%                                  'pressure', 0.5e6, 'distance', 0.006);
+%       file = fullfile(tempdir, 'beamstep_save_example.mat');
+%       beamstep_save(file, '-v7', 'problem', problem);
+%       back = load(file);
+%       delete(file);
 %
 %   See also beamstep_march, beamstep_problem, physical_coefficients, save, load.
 if nargin < 4

@@ -31,13 +31,14 @@ log "running examples/focused_beam.m and examples/plane_wave_burgers.m (march/)"
 octave-cli --quiet --no-window-system --norc --no-history --eval \
   "addpath('$build/octave', '$BEAMSTEP_ROOT/march', '$BEAMSTEP_ROOT/examples'); focused_beam('figure', '$focused'); plane_wave_burgers('figure', '$burgers');"
 
+transducer="$build/focused_transducer.png"
 log "running examples/focused_transducer.m (a transducer in SI units, through beamstep_problem)"
 octave-cli --quiet --no-window-system --norc --no-history --eval \
-  "addpath('$build/octave', '$BEAMSTEP_ROOT/march', '$BEAMSTEP_ROOT/examples'); focused_transducer;"
+  "addpath('$build/octave', '$BEAMSTEP_ROOT/march', '$BEAMSTEP_ROOT/examples'); focused_transducer('figure', '$transducer');"
 
 layered="$build/water_path_tissue.png"
 log "running examples/water_path_tissue.m (a water path, then soft tissue: layers and media presets)"
 octave-cli --quiet --no-window-system --norc --no-history --eval \
   "addpath('$build/octave', '$BEAMSTEP_ROOT/march', '$BEAMSTEP_ROOT/examples'); water_path_tissue('figure', '$layered');"
 
-log "figures: $figure $focused $burgers $layered"
+log "figures: $figure $focused $burgers $transducer $layered"
