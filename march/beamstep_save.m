@@ -11,7 +11,7 @@ function beamstep_save(file, format, varargin)
 %   BEAMSTEP_PROBLEM, the read-backs of BEAMSTEP_SI and the figures of
 %   BEAMSTEP_EXPOSURE save in each. What is refused, before anything is
 %   written (a half-written file is worse than none):
-%     beamstep:save:tooLargeForV7   MAT v7 stores a variable in at most 2 GB
+%     beamstep:save:tooLarge   MAT v7 stores a variable in at most 2 GB
 %        (its byte count is a 32-bit field): a value above the limit
 %        (2^31 bytes less 1 MiB for the file's own headers, as whos counts
 %        them) is refused with the alternatives, '-hdf5' or '-binary' in
@@ -79,7 +79,7 @@ for k = 1:2:numel(pairs)
     if inOctave
       alternative = '''-hdf5'' or ''-binary''';
     end
-    error('beamstep:save:tooLargeForV7', ['beamstep_save: %s holds %.0f bytes, above the limit of %.0f (MAT v7 ' ...
+    error('beamstep:save:tooLarge', ['beamstep_save: %s holds %.0f bytes, above the limit of %.0f (MAT v7 ' ...
           'stores at most 2 GB in one variable): save it with %s instead'], name, info.bytes, limit, alternative);
   end
   S.(name) = value;

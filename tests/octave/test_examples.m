@@ -3,7 +3,8 @@
 % help file of matlab/ and march/. Each runs twice inside a function of its
 % own and must give the same answer both times: an example that steps a
 % constant written into the code, or a variable that shares its storage,
-% would start its second run from stepped values.
+% would start its second run from stepped values. NaN (a figure a function
+% could not give) equals NaN.
 root = fileparts(fileparts(fileparts(which('beamstep_run_tests'))));
 % Examples that are not run here, each found by a text of its own in
 % "<file>:<newline><code>".
@@ -115,7 +116,7 @@ for x = 1:numel(names)
     first = cellfun(@beamstep_own_copy, beamstep_comparable(feval(names{x})), 'UniformOutput', false);
     second = beamstep_comparable(feval(names{x}));
     close('all');
-    assert(isequal(first, second), 'beamstep:test:twice', '%s', ...
+    assert(isequaln(first, second), 'beamstep:test:twice', '%s', ...
            sprintf('an example of %s gives another answer when run again:\n%s', from{x}, ...
                    fileread(fullfile(folder, [names{x} '.m']))));
     % Every grid an example makes keeps the time convention of

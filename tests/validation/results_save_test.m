@@ -46,7 +46,7 @@ if inOctave
   alternative = '''-hdf5'' or ''-binary''';
 end
 refusals = {
-  {'big', result, 'limit', 1e4},                      '-v7', 'beamstep:save:tooLargeForV7', alternative
+  {'big', result, 'limit', 1e4},                      '-v7', 'beamstep:save:tooLarge', alternative
   {'c', physical_coefficients(problem.physical, 'fixed')}, '-v7', 'beamstep:save:functionHandle', 'c.nonlinearCoefficient'
   {'nested', {1, struct('f', @sin)}},                 '-v7', 'beamstep:save:functionHandle', 'nested{2}.f'
   {'x', 1},                                           '-v6', 'beamstep:save:badFormat', '-v7'
