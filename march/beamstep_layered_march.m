@@ -10,18 +10,24 @@ function result = beamstep_layered_march(source, layered, grid, varargin)
 %     'waveformsAt', 'fieldsAt'   absolute sigmas, each taken at the step end
 %                  nearest to it; one at an interface (or within half a step
 %                  after it) is the incident field, the end of the layer before
-%     'frame'      'fixed' only: a layered medium in the spreading frame is
-%                  refused (beamstep:layered_march:spreadingFrame), since
-%                  each layer would need a frame of its own that starts at a
-%                  shifted sigma (docs/physics.md, section 10)
+%     'frame'      'fixed' or 'spreading'. In the spreading frame each layer
+%                  has a frame of its own: the frame's scale L (physical
+%                  radius L x, pressure Q/L) runs on continuously across each
+%                  interface with slope K_j/K_1, its centre of spreading
+%                  moving as the wave numbers say, and layer j is marched as
+%                  the spreading frame in sigma' = L/lambda - 1 with K_j/lambda^2
+%                  and N_j/lambda, lambda = K_j/K_1 (docs/physics.md, section
+%                  10); every layer needs K > 0 there
+%                  (beamstep:layered_march:spreadingFrame)
 %     the others (scheme, splitting, harmonics, analysis, progress,
 %                  memoryLimit, ...) are passed to each layer's march
 %   Layer j is marched by BEAMSTEP_MARCH continuing the march before it
 %   (BEAMSTEP_MARCH with the previous result as its source), its field
 %   multiplied first by the transmission coefficient 2 Z_j/(Z_{j-1} + Z_j)
 %   of the interface; in the fixed frame nothing of the equation depends on
-%   sigma, so only the coefficients change there. The records, warnings and
-%   maps run on over the layers as in any continued march.
+%   sigma, so only the coefficients change there (the spreading frame: above).
+%   The records, warnings and maps run on over the layers as in any
+%   continued march; their sigmas are the march's own.
 %
 %   result has the fields of BEAMSTEP_MARCH (sigmas, peakPositive,
 %   peakNegative, harmonics: the source and every step end; an interface's
@@ -36,7 +42,12 @@ function result = beamstep_layered_march(source, layered, grid, varargin)
 %                    (tau + retardation) times the time scale
 %     layerStepSizes 1-by-(layers marched), the step in each layer
 %                    (stepSize is the last layer's, as a continuation needs)
-%   A march may go on from the result with the last layer's medium; a
+%     frameScale     the frame's scale L at each record (1 in the fixed
+%                    frame; 1 + sigma in the first layer of the spreading
+%                    frame): p = Q/L at radius L x, at the retarded time
+%                    tau = theta + L x^2/(4 K_1)
+%   In the fixed frame a march may go on from the result with the last
+%   layer's medium; a
 %   layered march itself starts from a field (beamstep:layered_march:badSource).
 %
 %   See also BEAMSTEP_LAYERS, BEAMSTEP_MARCH, docs/physics.md.
@@ -47,12 +58,7 @@ if ~(isstruct(layered) && isscalar(layered) && all(isfield(layered, {'layers', '
   error('beamstep:layered_march:badMedium', 'beamstep_layered_march: the medium must come from beamstep_layers');
 end
 [own, passed] = split_options(varargin);
-if ~strcmpi(own.frame, 'fixed')
-  error('beamstep:layered_march:spreadingFrame', ['a layered medium is marched in the fixed frame only: in the ' ...
-        'spreading frame the frame''s centre of spreading moves at each interface by the ratio of the wave ' ...
-        'numbers, and each layer would have to start at a shifted sigma with a K of its own (docs/physics.md, ' ...
-        'section 10); drop ''frame'', ''spreading''']);
-end
+spreading = strcmp(own.frame, 'spreading');
 distance = own.distance;
 ds = distance/own.steps;
 starts = layered.starts;
@@ -73,18 +79,28 @@ seconds = struct('total', 0, 'modules', 0, 'nonlinear', 0, 'elsewhere', 0);
 layerSteps = zeros(1, numel(used));
 stepSizes = zeros(1, numel(used));
 begins = zeros(1, numel(used));
+frame = frame_of(layered, used, starts, spreading);
 for k = 1:numel(used)
   j = used(k);
   if k > 1
     begins(k) = result.sigma;
   end
-  local = {'distance', ends(j), 'steps', steps(k), 'waveformsAt', min(own.waveformsAt(waveformLayer == k), ends(j)), ...
-           'fieldsAt', min(own.fieldsAt(fieldLayer == k), ends(j))};
+  shift = frame.start(k) - starts(j);   % sigma' - sigma in the layer's own frame (0 in the fixed frame)
+  local = {'distance', ends(j) + shift, 'steps', steps(k), 'frame', own.frame, ...
+           'waveformsAt', min(own.waveformsAt(waveformLayer == k), ends(j)) + shift, ...
+           'fieldsAt', min(own.fieldsAt(fieldLayer == k), ends(j)) + shift};
   if k == 1
-    result = beamstep_march(source, layered.layers{j}, grid, passed{:}, local{:});
+    result = beamstep_march(source, frame.media{k}, grid, passed{:}, local{:});
   else
     result.field = layered.transmission(j - 1)*result.field;   % the pressure just past the interface
-    result = beamstep_march(result, layered.layers{j}, grid, passed{:}, local{:});
+    if spreading
+      result.sigma = begins(k) + shift;   % the layer's frame starts at sigma'
+    end
+    before = [numel(result.sigmas), numel(result.waveformSigmas), numel(result.fieldSigmas)];
+    result = beamstep_march(result, frame.media{k}, grid, passed{:}, local{:});
+    if spreading
+      result = shifted_back(result, before, shift);
+    end
   end
   layerSteps(k) = result.steps - sum(layerSteps);
   stepSizes(k) = result.stepSize;
@@ -105,6 +121,10 @@ for k = 1:numel(used)
   position(result.layer == used(k)) = k;
 end
 result.retardation = travelled(position) + layered.slowness(result.layer).*(result.sigmas - begins(position));
+result.frameScale = ones(size(result.sigmas));
+if spreading
+  result.frameScale = frame.scale(position) + frame.slope(position).*(result.sigmas - starts(used(position)));
+end
 % The records asked, in the order asked (the marches append them layer by layer).
 [~, back] = sort(appended_order(waveformLayer, numel(used)));
 result.waveforms = result.waveforms(:, back);
@@ -162,5 +182,43 @@ function order = appended_order(layerOf, layers)
 order = zeros(1, 0);
 for k = 1:layers
   order = [order, find(layerOf == k)]; %#ok<AGROW>
+end
+end
+
+function frame = frame_of(layered, used, starts, spreading)
+% Each layer's medium and, in the spreading frame, its frame: the scale L = scale + slope (sigma - start)
+% continuous at every interface, slope lambda = K_j/K_1, and the layer marched as the spreading frame in
+% sigma' = L/lambda - 1 with K/lambda^2 and N/lambda (docs/physics.md, section 10).
+n = numel(used);
+frame = struct('media', {layered.layers(used)}, 'start', starts(used), 'scale', ones(1, n), 'slope', ones(1, n));
+if ~spreading
+  return;
+end
+K = cellfun(@(m) m.K, frame.media);
+if any(~(K > 0))
+  error('beamstep:layered_march:spreadingFrame', ['the spreading frame of a layered medium needs diffraction ' ...
+        '(K > 0) in every layer: its centre of spreading moves by K_j/K_1 at each interface']);
+end
+for k = 1:n
+  lambda = K(k)/K(1);
+  if k > 1
+    frame.scale(k) = frame.scale(k - 1) + frame.slope(k - 1)*(starts(used(k)) - starts(used(k - 1)));
+  end
+  frame.slope(k) = lambda;
+  frame.start(k) = frame.scale(k)/lambda - 1;
+  frame.media{k}.K = K(k)/lambda^2;
+  frame.media{k}.N = frame.media{k}.N/lambda;
+end
+end
+
+function result = shifted_back(result, before, shift)
+% The records a layer's march appended, from its sigma' back to sigma.
+result.sigma = result.sigma - shift;
+result.sigmas(before(1) + 1:end) = result.sigmas(before(1) + 1:end) - shift;
+result.waveformSigmas(before(2) + 1:end) = result.waveformSigmas(before(2) + 1:end) - shift;
+result.fieldSigmas(before(3) + 1:end) = result.fieldSigmas(before(3) + 1:end) - shift;
+if isfield(result, 'maps')
+  later = result.maps.steps > result.steps - (numel(result.sigmas) - before(1));
+  result.maps.sigmas(later) = result.maps.sigmas(later) - shift;
 end
 end

@@ -16,6 +16,12 @@ function layers_gaussian_test()
 %   (Crank-Nicolson, second order in all three), and on the finest grid
 %   every error below 2e-3 (one medium on the grid m = 4: 2e-3 to 4e-3,
 %   a quarter of that at m = 8).
+%   The same in the spreading frame, from the flat source in its variables,
+%   Q(0, x, theta) = p0(x, theta + x^2/(4 K1)): layer 1 is the frame of
+%   scale L = 1 + sigma, layer 2 that of L = 1.43 + (K2/K1)(sigma - 0.43)
+%   (docs/physics.md, section 10), so the exact Q is L times the exact
+%   physical field at r = L x and tau = theta + L x^2/(4 K1). Same grids and
+%   tolerances for the order; on the finest grid every error below 3e-3.
 %   Then physical layers (water at 37 C, then liver): K in proportion to
 %   the sound speed, one range scale, N and delta each the layer's own, T
 %   and the reflected fraction by the impedances.
@@ -59,6 +65,41 @@ for k = 1:numel(sigmas)
   end
 end
 expect_below('finest grid: largest error', max(errors(:, end)), 2e-3);
+
+% The spreading frame.
+spreadingErrors = zeros(2*numel(sigmas), numel(refinements));
+x = 1.6;
+for j = 1:numel(refinements)
+  m = refinements(j);
+  grid = beamstep_grid((0:120*m).'*(1/(10*m)), (0:50*m)*(0.2/m));
+  column = round(x/grid.dr) + 1;
+  source = beamstep_source(grid, @(tau, r) beam.waveform(tau + r.^2/(4*K1)).*exp(-r.^2));
+  source([1 end], :) = 0;
+  spread = beamstep_march(source, layered, grid, 'distance', 1, 'steps', 10*m, 'fieldsAt', sigmas, 'frame', 'spreading');
+  for k = 1:numel(sigmas)
+    reached = spread.fieldSigmas(k);
+    if sigmas(k) <= interface
+      [L, zeta, K, gain] = deal(1 + reached, reached, K1, 1);
+    else
+      [L, zeta, K, gain] = deal(1 + interface + (K2/K1)*(reached - interface), (K1/K2)*interface + reached - interface, K2, T);
+    end
+    onAxis = L*gain*gaussian_beam_solution(grid.tau, 0, zeta, beam.waveform, 1, K, 0, 'fixed');
+    offAxis = L*gain*gaussian_beam_solution(grid.tau + L*x^2/(4*K1), L*x, zeta, beam.waveform, 1, K, 0, 'fixed');
+    spreadingErrors(2*k - 1, j) = max(abs(spread.fields(:, 1, k) - onAxis))/max(abs(onAxis));
+    spreadingErrors(2*k, j) = max(abs(spread.fields(:, column, k) - offAxis))/max(abs(offAxis));
+  end
+end
+fprintf('the same beam in the spreading frame (x = 1.6 off axis):\n');
+for k = 1:numel(sigmas)
+  for c = 1:2
+    row = 2*k - 2 + c;
+    fprintf('  sigma %.2f, %s: errors %s\n', sigmas(k), labels{c}, sprintf(' %.3e', spreadingErrors(row, :)));
+    expect_near(sprintf('spreading frame: observed order, sigma %.2f, %s', sigmas(k), labels{c}), ...
+                observed_orders(spreadingErrors(row, :)), 2, 0.35);
+  end
+end
+expect_below('spreading frame, finest grid: largest error', max(spreadingErrors(:, end)), 3e-3);
+expect_near('spreading frame: the frame''s scale L at sigma = 1', spread.frameScale(end), 1 + interface + (K2/K1)*(1 - interface), 1e-12);
 
 % The records of the last march: the interface once, as the incident field; each record's layer.
 atInterface = find(abs(result.sigmas - interface) < 1e-12);

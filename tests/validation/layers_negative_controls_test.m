@@ -16,10 +16,10 @@ here = fileparts(mfilename('fullpath'));
 march = fullfile(fileparts(fileparts(here)), 'march');
 faults = {
   'transmission left out', 'result.field = layered.transmission(j - 1)*result.field;', 'result.field = 1*result.field;'
-  'old K kept', 'result = beamstep_march(result, layered.layers{j}, grid,', ...
-                'result = beamstep_march(result, setfield(layered.layers{j}, ''K'', layered.layers{1}.K), grid,'
-  'a step straddling', '''distance'', ends(j), ''steps'', steps(k)', ...
-                       '''distance'', ceil(ends(j)/ds - 1e-9)*ds, ''steps'', round((ceil(ends(j)/ds - 1e-9)*ds - begins(k))/ds)'};
+  'old K kept', 'result = beamstep_march(result, frame.media{k}, grid,', ...
+                'result = beamstep_march(result, setfield(frame.media{k}, ''K'', frame.media{1}.K), grid,'
+  'a step straddling', '''distance'', ends(j) + shift, ''steps'', steps(k)', ...
+                       '''distance'', ceil(ends(j)/ds - 1e-9)*ds + shift, ''steps'', round((ceil(ends(j)/ds - 1e-9)*ds - begins(k))/ds)'};
 fprintf('negative controls of the layered march:\n');
 outcome = run_copy(march, '', '');
 assert(isempty(outcome), 'beamstep:validation', 'the unchanged copy fails: %s', outcome);
