@@ -1,4 +1,4 @@
-// The four kernel routines of beamstep: the seam between the MATLAB/Octave
+// The kernel routines of beamstep's in-place modules: the seam between the MATLAB/Octave
 // gateways and the numerics. Plain pointers only; nothing here knows the host.
 //
 // Every routine reads each parameter once on entry, overwrites the interior of
@@ -55,6 +55,18 @@ void diffractionCrankNicolsonStep(const std::int32_t* rowCount, const std::int32
 void relaxationStep(const std::int32_t* rowCount, const std::int32_t* colCount, const double* strength,
                     const double* relaxationTime, const double* spacing, const double* step,
                     const double* implicitWeight, double* field);
+
+// One nonlinear sub-step (nonlinear/nonlinear_step.h) of the rowCount x
+// colCount field, in place: the bits nonlinearStep gives in a new array, with
+// the same small work memory (a vector path's tiles, about 17 KiB; four
+// columns on the plain path) and no field-sized array. Unlike the routines
+// above it advances every column, the last included (rows 0 and rowCount-1
+// keep their bits), and it plans before it writes: a call its plan refuses
+// (a NaN or Inf in the field, too many sub-steps, a field so large the
+// fluxes overflow; the gateway refuses these first) leaves the field as it
+// was, as does one with rowCount < 3 or colCount < 1.
+void nonlinearStepInPlace(const std::int32_t* rowCount, const std::int32_t* colCount, const double* coefficient,
+                          const double* dtau, const double* dsigma, double* field);
 
 // Whether a call has anything to solve: every kernel, and every gateway
 // check that depends on it, uses this one rule.

@@ -44,6 +44,7 @@
 #include "nonlinear/nonlinear_step.h"
 #include "tests/host/host.h"
 #include "tests/support/bits.h"
+#include "tests/support/module_kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -209,6 +210,22 @@ int fuzzNonlinearStep(FuzzInput& input) {
         mustRaise = planned.outcome != beamstep::NonlinearOutcome::advanced &&
                     planned.outcome != beamstep::NonlinearOutcome::copied;
         mustAccept = !mustRaise;
+    }
+
+    // The in-place nonlinear step: like nonlinear_step's target, an accepted
+    // call stays within maxElementSubsteps (the others are left out).
+    const bool everyColumn = beamstep::testing::advancesEveryColumn(moduleSubsystem(module));
+    if (everyColumn && static_cast<int>(arrays.size()) > fieldInput && rowCount >= 3 && colCount >= 1) {
+        const mxArray& field = *arrays[static_cast<std::size_t>(fieldInput)];
+        const std::uint64_t product = std::uint64_t(rowCount) * std::uint64_t(colCount);
+        if (mxIsDouble(&field) && field.elementCount >= product) {
+            const auto* values = reinterpret_cast<const double*>(field.realStorage.data());
+            const beamstep::NonlinearPlan plan =
+                beamstep::nonlinearStepPlan(rowCount, colCount, reals[0], reals[1], reals[2], values);
+            if (plan.outcome == beamstep::NonlinearOutcome::advanced &&
+                plan.substeps * static_cast<double>(product) > maxElementSubsteps)
+                return 0;
+        }
     }
 
     std::vector<Snapshot> before;
@@ -420,13 +437,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t boundRows = *int32Data(*arrays[0]);
     const std::int32_t boundCols = *int32Data(*arrays[1]);
 
-    if (boundRows >= 3 && boundCols >= 2) {
+    if (beamstep::testing::moduleHasUnknowns(moduleSubsystem(module), boundRows, boundCols)) {
         const std::ptrdiff_t rows = boundRows;
         const std::ptrdiff_t cols = boundCols;
         for (std::size_t i = 0; i < now.size(); ++i) {
             const std::ptrdiff_t index = static_cast<std::ptrdiff_t>(i);
             const std::ptrdiff_t row = index % rows;
-            const bool writable = index < rows * cols && row != 0 && row != rows - 1 && index / rows != cols - 1;
+            const bool writable = index < rows * cols && row != 0 && row != rows - 1 &&
+                                  (everyColumn || index / rows != cols - 1);
             if (!writable) require(sameBits(now[i], old[i]), "element outside the interior changed", index);
         }
         require(sameBits(now, kernelResult(module, boundRows, boundCols, bound, old)), "module and kernel differ");

@@ -72,12 +72,13 @@ std::int64_t budgetFor(std::int32_t rowCount, std::int32_t colCount) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
     // The first four kernels by selector % 4, as the committed inputs choose
-    // them; after the escape byte, any kernel of the table by the next byte,
-    // with all of its parameters.
+    // them; after the escape byte, any kernel of the table with the linear
+    // modules' contract by the next byte, with all of its parameters.
     const std::uint8_t selector = input.take<std::uint8_t>();
     const bool escaped = selector == kernelEscapeByte;
     const KernelRoutine kernel =
-        escaped ? allKernels[input.take<std::uint8_t>() % std::size(allKernels)].run : allKernels[selector % 4].run;
+        escaped ? allKernels[input.take<std::uint8_t>() % beamstep::testing::linearKernelCount].run
+                : allKernels[selector % 4].run;
     std::int32_t rowCount = input.take<std::int32_t>();
     std::int32_t colCount = input.take<std::int32_t>();
     double parameters[beamstep::testing::kernelTableParameters] = {};

@@ -8,6 +8,7 @@
 %   Mullrok                - One implicit (backward Euler) absorption sub-step, in place.
 %   nonlinear_step         - One nonlinear sub-step, returned in a new array.
 %   relaxation_step        - One sub-step of one relaxation process, in place.
+%   nonlinear_step_in_place - One nonlinear sub-step, in place.
 %
 % Calling the in-place modules (help topic)
 %   beamstep_in_place      - How the in-place modules update their field in place.

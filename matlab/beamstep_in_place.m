@@ -2,9 +2,9 @@
 %
 %   help beamstep_in_place
 %
-%   The in-place modules (Orberok, Orbetane, Mullotane, Mullrok and
-%   relaxation_step) update the caller's field in place, with no
-%   copy, and return nothing. This page says what that asks of the caller:
+%   The in-place modules (Orberok, Orbetane, Mullotane, Mullrok,
+%   relaxation_step and nonlinear_step_in_place) update the caller's field
+%   in place, with no copy, and return nothing. This page says what that asks of the caller:
 %   a field that no other variable shares, a field that is a stored matrix,
 %   and a field in the shape the sizes say. (nonlinear_step returns a new
 %   array and leaves its input alone.)
@@ -79,4 +79,4 @@
 %
 %   This file holds help text only.
 %
-%   See also Orberok, Orbetane, Mullotane, Mullrok, nonlinear_step.
+%   See also Orberok, Orbetane, Mullotane, Mullrok, nonlinear_step_in_place, nonlinear_step.

@@ -46,7 +46,10 @@ function ok = beamstep_selftest()
         'Mullrok',   'absorptionImplicitStep',       'inPlace', false, 3
         'nonlinear_step', 'nonlinearStep',           'returns', true,  3
         'relaxation_step', 'relaxationStep',         'inPlace', false, 5
+        'nonlinear_step_in_place', 'nonlinearStepInPlace', 'inPlace', true, 3
     };
+    % The in-place nonlinear step gives nonlinear_step's bits: it runs its cases.
+    casesOf = struct('nonlinearStepInPlace', 'nonlinearStep');
     here = fileparts(mfilename('fullpath'));
     fprintf('beamstep self-test in %s, cases from %s\n', hostName(), here);
 
@@ -60,6 +63,9 @@ function ok = beamstep_selftest()
     anyMismatch = false;
     for m = 1:size(modules, 1)
         [name, kernel, form, lastColumn] = modules{m, 1:4};
+        if isfield(casesOf, kernel)
+            kernel = casesOf.(kernel);
+        end
         mine = cases(strcmp({cases.kernel}, kernel));
         [p, f, lines, mismatch] = runGoldenCases(name, form, lastColumn, mine);
         passed = passed + p;

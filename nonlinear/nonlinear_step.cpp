@@ -4,6 +4,7 @@
 // a word filled in at load time), so nothing is kept.
 #include "nonlinear/nonlinear_step.h"
 
+#include "core/kernels.h"
 #include "core/simd.h"
 #include "core/work_memory.h"
 #include "nonlinear/column_step.h"
@@ -185,6 +186,16 @@ NonlinearPlan nonlinearStep(std::ptrdiff_t rowCount, std::ptrdiff_t colCount, do
     const NonlinearPlan plan = nonlinearStepPlan(rowCount, colCount, coefficient, dtau, dsigma, input);
     nonlinearStepApply(rowCount, colCount, plan, input, output);
     return plan;
+}
+
+void nonlinearStepInPlace(const std::int32_t* rowCount, const std::int32_t* colCount, const double* coefficient,
+                          const double* dtau, const double* dsigma, double* field) {
+    // Every parameter read once, before the field is written.
+    const std::ptrdiff_t rows = *rowCount, cols = *colCount;
+    const double N = *coefficient, spacing = *dtau, distance = *dsigma;
+    if (rows < 3 || cols < 1) return;
+    const NonlinearPlan plan = nonlinearStepPlan(rows, cols, N, spacing, distance, field);
+    nonlinearStepApply(rows, cols, plan, field, field);
 }
 
 }  // namespace beamstep

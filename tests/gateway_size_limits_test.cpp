@@ -93,6 +93,7 @@ TEST(GatewaySizeLimits, AFieldShorterThanTheSizesSayIsACleanError) {
 TEST(GatewaySizeLimits, CallsWithNothingToSolveDoNothingAndTakeNoWorkMemory) {
     for (Module module : allModules) {
         for (const SizedCall& sizes : nothingToSolve) {
+            if (beamstep::testing::moduleHasUnknowns(moduleSubsystem(module), sizes.rowCount, sizes.colCount)) continue;
             SCOPED_TRACE(describe(module, sizes));
             const Inputs inputs(module, sizes);
             const std::vector<double> before = realValues(inputs.field());
@@ -117,14 +118,17 @@ TEST(GatewaySizeLimits, WorkMemoryThatCannotBeHadIsAnErrorAndTheFieldKeepsItsVal
     // the padding column and a group's sweep array, 19 MiB; diffraction, whose
     // lines are rows: 10 x 131072 doubles), refused above 2 MiB; the fields
     // (2 MiB and 3 MiB) are made before.
+    // The nonlinear step's work memory is a few tiles (16.6 KB) on the
+    // vector paths: refused above 14 KB.
     for (Module module : allModules) {
         const bool diffraction = std::string(moduleSubsystem(module)) == "diffraction";
+        const bool nonlinear = beamstep::testing::advancesEveryColumn(moduleSubsystem(module));
         const SizedCall sizes = diffraction ? SizedCall{3, 131072, 3 * 131072} : SizedCall{131072, 2, 2 * 131072};
         SCOPED_TRACE(describe(module, sizes));
         const Inputs inputs(module, sizes);
         const std::vector<double> before = realValues(inputs.field());
         allocations().reset();
-        allocations().refuseAbove = std::size_t{2} << 20;
+        allocations().refuseAbove = nonlinear ? std::size_t{14000} : std::size_t{2} << 20;
         const CallResult result = callModule(module, 0, inputs.list());
         allocations().reset();
         EXPECT_EQ(result.identifier, std::string("beamstep:") + moduleName(module) + ":outOfMemory") << result.message;

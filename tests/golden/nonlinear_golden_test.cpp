@@ -3,6 +3,7 @@
 // through the kernel routine (on the fastest path this CPU runs), through the
 // plain path, in place, and on each vector path this CPU runs. No NaN can arise (the field is
 // finite and overflow is refused), so there is no allowance of any kind.
+#include "core/kernels.h"
 #include "nonlinear/nonlinear_paths.h"
 #include "nonlinear/nonlinear_step.h"
 #include "tests/golden/golden_bits.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +42,14 @@ std::vector<double> routine(const NonlinearGoldenCase& c) {
 std::vector<double> inPlace(const NonlinearGoldenCase& c) {
     std::vector<double> q = c.field;
     nonlinearStep(c.rowCount, c.colCount, c.N, c.dtau, c.dsigma, q.data(), q.data());
+    return q;
+}
+
+// nonlinear_step_in_place's kernel routine.
+std::vector<double> inPlaceRoutine(const NonlinearGoldenCase& c) {
+    std::vector<double> q = c.field;
+    const auto rows = static_cast<std::int32_t>(c.rowCount), cols = static_cast<std::int32_t>(c.colCount);
+    nonlinearStepInPlace(&rows, &cols, &c.N, &c.dtau, &c.dsigma, q.data());
     return q;
 }
 
@@ -90,6 +100,7 @@ TEST(NonlinearGoldenVectors, FileHoldsAdvancedAndUnchangedCases) {
 TEST(NonlinearGoldenVectors, ReproduceBitForBitThroughTheRoutine) { expectGolden(routine); }
 TEST(NonlinearGoldenVectors, ReproduceBitForBitOnThePlainPath) { expectGolden(plain); }
 TEST(NonlinearGoldenVectors, ReproduceBitForBitInPlace) { expectGolden(inPlace); }
+TEST(NonlinearGoldenVectors, ReproduceBitForBitThroughTheInPlaceRoutine) { expectGolden(inPlaceRoutine); }
 
 TEST(NonlinearGoldenVectors, ReproduceBitForBitOnEveryVectorPath) {
     for (const NonlinearPath path : {NonlinearPath::rows128, NonlinearPath::rows256}) {

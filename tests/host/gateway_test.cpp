@@ -326,6 +326,7 @@ TEST(Gateway, CallsWithNoUnknownsDoNothingWhateverTheirParameters) {
     const Sizes sizes[] = {{5, 1}, {5, 0}, {5, -3}, {2, 4}, {1, 20}, {0, 4}, {-1, -1}, {-5, 100000}};
     for (Module module : allModules) {
         for (const Sizes& s : sizes) {
+            if (testing::moduleHasUnknowns(moduleSubsystem(module), s.rowCount, s.colCount)) continue;
             for (double spacing : {1.0, 0.0, nan}) {
                 Call call(module);
                 call.set(0, int32Scalar(s.rowCount));

@@ -8,6 +8,8 @@ cols = 4;
 field = sin(1 + (0:rows * cols - 1)' * 0.37);
 field = reshape(field, rows, cols);
 step = @(name, r, f, varargin) feval(name, int32(rows), int32(cols), r{:}, f, varargin{:});
+% The nonlinear step advances every column, the last included, and has unknowns from one column on.
+everyColumn = strcmp({registry.subsystem}, 'nonlinear');
 
 %% the variable passed as field holds the result, and nothing else comes back
 for m = 1:numel(modules)
@@ -17,7 +19,7 @@ for m = 1:numel(modules)
     assert(~exist('ans', 'var'), 'beamstep:test:output', [modules{m} ' set ans']);
     assert(~isequal(p, field), 'beamstep:test:value', [modules{m} ' did not change the field']);
     assert(isequal(p([1 end], :), field([1 end], :)), 'beamstep:test:value', [modules{m} ' changed a boundary row']);
-    assert(isequal(p(:, end), field(:, end)), 'beamstep:test:value', [modules{m} ' changed the last column']);
+    assert(everyColumn(m) || isequal(p(:, end), field(:, end)), 'beamstep:test:value', [modules{m} ' changed the last column']);
 end
 
 %% a field passed as one column gives the same bits as the matrix
@@ -69,6 +71,9 @@ end
 sizes = [6 1; 6 0; 6 -3; 2 4; 1 9; 0 4; -1 -1];
 for m = 1:numel(modules)
     for s = 1:size(sizes, 1)
+        if everyColumn(m) && sizes(s, 1) >= 3 && sizes(s, 2) >= 1
+            continue;
+        end
         p = beamstep_own_copy(field);
         feval(modules{m}, int32(sizes(s, 1)), int32(sizes(s, 2)), reals{m}{:}, p);
         assert(beamstep_same_bits(p, field), 'beamstep:test:bits', sprintf('%s %d x %d', modules{m}, sizes(s, :)));

@@ -8,7 +8,11 @@
 
 #include "core/kernels.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace beamstep::testing {
 
@@ -44,7 +48,22 @@ inline constexpr NamedKernel allKernels[] = {
     {"diffractionImplicitStep", withFourParameters<diffractionImplicitStep>, {0.5, 1.0, 6.25, 1.0, 0.0}},
     {"diffractionCrankNicolsonStep", withFourParameters<diffractionCrankNicolsonStep>, {0.5, 1.0, 4.0, 1.0, 0.0}},
     {"relaxationStep", relaxationStep, {0.5, 2.0, 0.25, 0.1, 0.5}},
+    {"nonlinearStepInPlace", withThreeParameters<nonlinearStepInPlace>, {0.5, 0.1, 0.05, 0.0, 0.0}},
 };
+
+// The kernels with the linear modules' contract (nothing to solve below 3
+// rows or 2 columns, the last column never written): all but the last, the
+// nonlinear step, whose work the kernel fuzzer could not bound (it is fuzzed
+// through its gateways).
+inline constexpr std::size_t linearKernelCount = std::size(allKernels) - 1;
+static_assert(std::string_view(allKernels[linearKernelCount].name) == "nonlinearStepInPlace");
+
+// Whether a call of the kernel has anything to compute: the nonlinear step
+// advances every column, the last included, so it has from one column on.
+inline bool kernelHasUnknowns(const NamedKernel& kernel, std::int32_t rowCount, std::int32_t colCount) {
+    if (std::strcmp(kernel.name, "nonlinearStepInPlace") == 0) return rowCount >= 3 && colCount >= 1;
+    return hasUnknowns(rowCount, colCount);
+}
 
 // A kernel routine called with the table's parameter array.
 inline void runKernel(const NamedKernel& kernel, std::int32_t rowCount, std::int32_t colCount,

@@ -76,6 +76,14 @@ inline const ModuleExample& moduleExample(const char* module) {
     return inPlaceModuleExamples[0];
 }
 
+// Whether a call of an in-place module of that subsystem has anything to
+// compute, and whether it writes its last column: the nonlinear step
+// advances every column, so it has from one column on.
+inline bool advancesEveryColumn(const char* subsystem) { return std::strcmp(subsystem, "nonlinear") == 0; }
+inline bool moduleHasUnknowns(const char* subsystem, std::int32_t rowCount, std::int32_t colCount) {
+    return advancesEveryColumn(subsystem) ? rowCount >= 3 && colCount >= 1 : hasUnknowns(rowCount, colCount);
+}
+
 // The in-place module of that name, or null.
 inline const ModuleKernel* findModuleKernel(const char* module) {
     for (const ModuleKernel& entry : inPlaceModuleKernels) {
