@@ -212,22 +212,6 @@ int fuzzNonlinearStep(FuzzInput& input) {
         mustAccept = !mustRaise;
     }
 
-    // The in-place nonlinear step: like nonlinear_step's target, an accepted
-    // call stays within maxElementSubsteps (the others are left out).
-    const bool everyColumn = beamstep::testing::advancesEveryColumn(moduleSubsystem(module));
-    if (everyColumn && static_cast<int>(arrays.size()) > fieldInput && rowCount >= 3 && colCount >= 1) {
-        const mxArray& field = *arrays[static_cast<std::size_t>(fieldInput)];
-        const std::uint64_t product = std::uint64_t(rowCount) * std::uint64_t(colCount);
-        if (mxIsDouble(&field) && field.elementCount >= product) {
-            const auto* values = reinterpret_cast<const double*>(field.realStorage.data());
-            const beamstep::NonlinearPlan plan =
-                beamstep::nonlinearStepPlan(rowCount, colCount, reals[0], reals[1], reals[2], values);
-            if (plan.outcome == beamstep::NonlinearOutcome::advanced &&
-                plan.substeps * static_cast<double>(product) > maxElementSubsteps)
-                return 0;
-        }
-    }
-
     std::vector<Snapshot> before;
     for (const ArrayPtr& array : arrays) before.push_back(snapshot(*array));
 
@@ -365,6 +349,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Any further inputs beyond maxInputs repeat the last array (nrhs stays as chosen).
     std::vector<const mxArray*> inputs;
     for (int i = 0; i < nrhs; ++i) inputs.push_back(arrays[static_cast<std::size_t>(std::min(i, maxInputs - 1))].get());
+
+    // The in-place nonlinear step: like nonlinear_step's target, an accepted
+    // call stays within maxElementSubsteps (the others are left out).
+    const bool everyColumn = beamstep::testing::advancesEveryColumn(moduleSubsystem(module));
+    if (everyColumn && static_cast<int>(arrays.size()) > fieldInput && rowCount >= 3 && colCount >= 1) {
+        const mxArray& field = *arrays[static_cast<std::size_t>(fieldInput)];
+        const std::uint64_t product = std::uint64_t(rowCount) * std::uint64_t(colCount);
+        if (mxIsDouble(&field) && field.elementCount >= product) {
+            const auto* values = reinterpret_cast<const double*>(field.realStorage.data());
+            const beamstep::NonlinearPlan plan =
+                beamstep::nonlinearStepPlan(rowCount, colCount, reals[0], reals[1], reals[2], values);
+            if (plan.outcome == beamstep::NonlinearOutcome::advanced &&
+                plan.substeps * static_cast<double>(product) > maxElementSubsteps)
+                return 0;
+        }
+    }
 
     std::vector<Snapshot> before;
     for (const ArrayPtr& array : arrays) before.push_back(snapshot(*array));
