@@ -22,8 +22,9 @@ function march_joined_test()
 %      (Goldberg number 100, 1024 intervals, sigma = 1, 1.5, 3): the L1
 %      distance to Strang is at most half of Strang's L1 error against the
 %      exact Cole-Hopf solution (measured: 0.09 to 0.16 of it), and the
-%      joined march's own error is within 1.1 times Strang's. Under valgrind
-%      (the memcheck stage) on 256 intervals to sigma = 1.5.
+%      joined march's own error is within 1.1 times Strang's.
+%   Under valgrind (the memcheck stage) 2. runs in the fixed frame with 10,
+%   20 and 40 steps, 3. on 256 intervals to sigma = 1.5.
 
 % 1. Bits against a plain loop.
 grid = beamstep_grid((0:299)'/40, (0:40)*0.2);
@@ -112,7 +113,12 @@ grid = beamstep_grid((0:400).' / 40, (0:60) * 0.1);
 source = beamstep_gaussian(grid, @(tau) beamstep_burst(tau, 1, 6, 2, 1), 1);
 pulse = grid.tau <= 8;
 steps = 10 * 2.^(0:3);
-for frame = {'fixed', 'spreading'}
+frames = {'fixed', 'spreading'};
+if under_valgrind()
+  steps = steps(1:3);                % the memcheck stage: a fifth of the module calls
+  frames = frames(1);
+end
+for frame = frames
   joined = cell(size(steps));
   strang = cell(size(steps));
   for j = 1:numel(steps)
