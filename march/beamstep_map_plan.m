@@ -46,6 +46,7 @@ for k = 1:numel(asked)
   asked{k} = beamstep_options(caller, 'maps', asked{k}, known, 'badMaps');
 end
 plan.names = known(ismember(known, asked));
+plan.caller = caller;
 plan.fields = plan.names;
 if any(strcmp(plan.names, 'pulseIntensity'))
   at = find(strcmp(plan.fields, 'pulseIntensity'));

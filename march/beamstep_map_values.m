@@ -5,7 +5,9 @@ function values = beamstep_map_values(p, plan, dtau)
 %   with one field per plan.fields: a cols-by-1 column (harmonics:
 %   cols-by-1-by-plan.harmonics), ready to be written into column j of the
 %   maps. The columns are taken plan.block at a time, so that the
-%   transient stays near 24 rows plan.block bytes; p is only read.
+%   transient stays near 24 rows plan.block bytes; p is only read. A value
+%   that overflows (p^2 beyond realmax: a field above about 1e154) raises
+%   beamstep:<plan.caller>:overflow, as the march's own overflow is raised.
 %
 %   See also beamstep_map_plan, beamstep_march.
 cols = size(p, 2);
@@ -43,6 +45,14 @@ for first = 1:plan.block:cols
   if any(strcmp(names, 'harmonics'))
     amplitudes = beamstep_harmonics(p(:, columns), plan.tauAll, plan.period, plan.harmonics, plan.window);
     values.harmonics(columns, 1, :) = reshape(amplitudes.', numel(columns), 1, plan.harmonics);
+  end
+end
+for q = 1:numel(names)
+  if ~all(isfinite(values.(names{q})(:)))
+    peak = max(max(p(:)), -min(p(:)));
+    % Raised for the caller, as BEAMSTEP_OPTIONS raises its errors.
+    error(['beamstep:' regexprep(plan.caller, '^beamstep_', '') ':overflow'], ['%s: the map %s overflows ' ...
+          '(max|p| = %g, p^2 beyond realmax): scale p down for maps'], plan.caller, names{q}, peak);
   end
 end
 end

@@ -134,7 +134,8 @@ function result = beamstep_march(source, medium, grid, varargin)
 %                  default): any of 'peakPositive', 'peakNegative',
 %                  'intensity', 'pulseIntensity' (with pulseDuration),
 %                  'heatingRate', 'harmonics' (BEAMSTEP_MAP_PLAN defines
-%                  each); result.maps holds them, cols-by-m
+%                  each; one whose values overflow raises overflow, as the
+%                  field does); result.maps holds them, cols-by-m
 %     'mapEvery'   k: maps at steps 0, k, 2k, ... and the last (1)
 %     'mapHarmonics'  harmonics a 'harmonics' map holds (3)
 %                  Memory of the maps: 8 cols m q + 16 cols m h bytes

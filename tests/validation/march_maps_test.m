@@ -11,7 +11,8 @@ function march_maps_test()
 %      rectangular pulse, whose running sum is linear (duration exact).
 %   4. 'mapEvery' takes the steps 0, k, 2k, ... and the last; the bytes held
 %      follow the formula of the help, and a march above 'memoryLimit'
-%      only because of its maps is refused before its first step.
+%      only because of its maps is refused before its first step; maps of a
+%      field whose square overflows are refused.
 grid = beamstep_grid((0:255).' * (2*pi/32), (0:23) * 0.125);
 burst = @(tau) beamstep_burst(tau, grid, 5, 1, 2*pi);
 [~, grid] = beamstep_burst(grid.tau, grid, 5, 1, 2*pi);
@@ -110,5 +111,14 @@ catch err
 end
 assert(strcmp(refused, 'beamstep:march:tooLarge'), 'beamstep:validation', ...
        'a march above memoryLimit through its maps was not refused (%s)', refused);
+% A field whose square overflows is refused, not recorded as Inf.
+raised = '';
+try
+  beamstep_march(1e300*source, struct('K', 0.25, 'delta', 0.01, 'N', 0), grid, 'distance', 0.1, 'steps', 2, ...
+                 quiet{:}, 'maps', 'intensity');
+catch err
+  raised = err.identifier;
+end
+assert(strcmp(raised, 'beamstep:march:overflow'), 'beamstep:validation', 'maps of a 1e300 field: %s', raised);
 fprintf('march maps: bits kept, heating rate against the intensity removed, Parseval, pulse figures, bytes and refusal\n');
 end
