@@ -44,6 +44,7 @@ function fit = beamstep_power_law_fit(alpha0, y, band, soundSpeed, varargin)
 %                   fitted speed at f1 (docs/physics.md, section 9)
 %     dispersionError  the largest |phaseSpeed - causalSpeed| over the band
 %                   relative to the causal speed's rise over the band
+%                   (to its last bit, eps(speed), where y near 0 leaves it flat)
 %     attenuationAt, phaseSpeedAt  handles @(f): the fitted medium (Np/m, m/s)
 %
 %   Example (soft tissue, 0.5 dB/cm/MHz, y = 1.1 over 0.5 - 10 MHz):
@@ -144,7 +145,7 @@ fit.phaseSpeedAt = @(q) 1./(1/c0 - sum((dc/c0^2).*(q(:)./fr).^2./(1 + (q(:)./fr)
 fit.phaseSpeed = fit.phaseSpeedAt(f);
 fit.causalSpeed = causal_speed(f, alpha0, y, band(1), fit.phaseSpeed(1));
 rise = max(fit.causalSpeed) - min(fit.causalSpeed);
-fit.dispersionError = max(abs(fit.phaseSpeed - fit.causalSpeed))/rise;
+fit.dispersionError = max(abs(fit.phaseSpeed - fit.causalSpeed))/max(rise, eps(max(fit.causalSpeed)));   % finite at y -> 0
 end
 
 function c = causal_speed(f, alpha0, y, f0, c0)

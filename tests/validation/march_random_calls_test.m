@@ -251,6 +251,11 @@ if isstruct(medium) && isscalar(medium) && isfield(medium, 'K') && rand() < 0.3
   medium.theta = maybe(pick(0.5, [0.2 3]), pick(-1, NaN, [1 2 3]));
   medium.C = maybe(pick(0.05, [0.01 0.02]), pick(-0.1, 1e308));
 end
+if rand() < 0.15
+  % Two layers, the interface inside the march or beyond it.
+  second = struct('K', pick(0, 0.7), 'delta', pick(0, 0.05), 'N', pick(0, 0.4), 'impedance', pick(2, 0.5));
+  medium = beamstep_layers(pick([0 0.1], [0 0.5], [0 3]), {struct('K', 0.5, 'delta', 0.01, 'N', 0.3, 'impedance', 1), second});
+end
 emptied = g;
 emptied.r = [];
 grid = maybe(g, pick(emptied, [g g], struct('tau', g.tau), 3));
