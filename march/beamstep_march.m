@@ -118,8 +118,13 @@ function result = beamstep_march(source, medium, grid, varargin)
 %                  identifier and message) are added to the file beside the
 %                  last checkpoint, then the error is raised again with its
 %                  identifier. On Ctrl-C the file holds the last checkpoint
-%                  written: in Octave an interrupted script ends (exit code
-%                  1) and at the prompt the result is not assigned.
+%                  written (a write cut short leaves the one before; its
+%                  partial file is removed). Nothing else is kept: in
+%                  Octave an interrupted script ends with exit code 1 and
+%                  prints nothing, and at the prompt the prompt returns and
+%                  the output variable is not assigned (it keeps any value
+%                  it had); an interrupt is no error, so no failure records
+%                  are added (docs/long_marches.md).
 %     'resume'     true: where the checkpoint file exists, the march
 %                  continues from the state it holds, to the bits of a march
 %                  never interrupted: the same command with 'resume', true.

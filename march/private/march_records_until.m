@@ -23,9 +23,9 @@ state.pending = [];
 state.sigmas = records.sigmas(done);
 state.peakPositive = records.peakPositive(done);
 state.peakNegative = records.peakNegative(done);
-state.harmonics = records.harmonics(:, done);
-if isempty(records.harmonics)
-  state.harmonics = [];
+state.harmonics = [];
+if ~isempty(records.harmonics)
+  state.harmonics = records.harmonics(:, done);
 end
 taken = taken_by(checkpoint.slots{1}, n);
 state.waveforms = records.waveforms(:, taken);

@@ -105,6 +105,14 @@ if exist('OCTAVE_VERSION', 'builtin') ~= 0 && ~strncmp(magic, 'Octave-1-', 9)
   error('beamstep:validation', 'the checkpoint is not in Octave''s binary format: it begins %s', magic);
 end
 
+bare = fullfile(scratch, 'bare.checkpoint');   % no harmonics, no maps, no records asked
+beamstep_march(source, medium, grid, 'distance', 0.9, 'steps', steps, 'progress', false, 'checkpoint', bare, ...
+               'checkpointEvery', 3);
+state = beamstep_checkpoint(bare);
+if state.steps ~= 6 || ~isempty(state.harmonics) || numel(state.sigmas) ~= 7 || isfield(state, 'maps')
+  error('beamstep:validation', 'a checkpoint without harmonics or maps reads back wrong');
+end
+
 % 4. Refusals.
 other = medium;
 other.N = 1;
