@@ -9,7 +9,7 @@ function sweep = amplitude_sweep(varargin)
 %
 %   sweep = AMPLITUDE_SWEEP(name, value, ...) with
 %     'amplitudes'  the source amplitudes (0.25:0.25:2)
-%     'workers'     number of workers (default: the number of cores)
+%     'workers'     number of workers (default: beamstep_sweep's, the cores less one, at most the amplitudes)
 %     'serial'      also run the plain loop and compare (true)
 %   sweep has the fields amplitudes, peakPositive, peakNegative and
 %   secondHarmonic (largest on axis, one per amplitude), mode, workers,

@@ -13,7 +13,7 @@
 %   beamstep_splitting          - The sub-steps of one march step, as a table.
 %   beamstep_substeps           - The sub-steps that step n of a march runs, with its start sequence and joins.
 %   beamstep_grid               - The grid of a march: uniform times (rows) and radii (columns), and the drive period.
-%   beamstep_sweep              - Run fun(value) for each value, on all cores where the host allows.
+%   beamstep_sweep              - Run fun(value) for each value, on several cores where the host allows, a failure losing no other value.
 %   beamstep_harmonics          - Complex amplitudes of the first harmonics over whole periods.
 %   beamstep_options            - Name/value options over their defaults, each value checked against its kind.
 %

@@ -7,7 +7,10 @@ function march_sweep_test()
 %   this process; every record must have the same bits as the serial one
 %   (each march is deterministic and the modules compute the same bits in
 %   any process). Skipped, with a message, where Octave's parallel package
-%   is not installed.
+%   is not installed. Then a value that fails in the middle of five, in
+%   both modes: the sweep goes on, the other results keep their bits, the
+%   failed value has its identifier and message and the warning names it;
+%   the default number of workers is the cores less one, at most the values.
 if exist('OCTAVE_VERSION', 'builtin') == 0 || isempty(pkg('list', 'parallel'))
   fprintf('march_sweep_test: skipped, the parallel package (octave-parallel) is not installed\n');
   return;
@@ -32,5 +35,37 @@ for k = 1:numel(amplitudes)
   end
 end
 fprintf('  all %d records bit-identical to the serial ones\n', numel(amplitudes));
+
+% A value that fails (NaN: its source is refused) in the middle, in
+% both modes: the others' results, the failed one's identifier and message.
+amplitudes = [0.5 1 NaN 1.5 2];
+modes = {'parallel', 'serial'};
+swept = cell(1, 2);
+for m = 1:2
+  lastwarn('');
+  [swept{m}, infos(m)] = beamstep_sweep(run, amplitudes, 'mode', modes{m});   % warns, naming value 3
+  [~, warned] = lastwarn();
+  if ~isequal(infos(m).failed, [false false true false false]) || ~isempty(swept{m}{3}) || ...
+     ~strcmp(infos(m).errors(3).identifier, 'beamstep:gaussian:badWaveform') || ~strcmp(warned, 'beamstep:sweep:failed') || ...
+     ~all(cellfun(@isempty, {infos(m).errors([1 2 4 5]).identifier}))
+    error('beamstep:validation', '%s sweep: the failing value is not reported as it should be', modes{m});
+  end
+end
+if ~strcmp(infos(1).errors(3).message, infos(2).errors(3).message) || ~strcmp(infos(1).mode, 'parcellfun')
+  error('beamstep:validation', 'the failing value''s message differs between the modes');
+end
+for k = [1 2 4 5]
+  if ~isequal(typecast(swept{1}{k}(:), 'uint64'), typecast(swept{2}{k}(:), 'uint64')) || ...
+     ~isequal(typecast(swept{2}{k}(:), 'uint64'), typecast(serial{2*amplitudes(k)}(:), 'uint64'))
+    error('beamstep:validation', 'amplitude %g: a result beside the failing value differs', amplitudes(k));
+  end
+end
+expected = max(1, min(nproc() - 1, numel(amplitudes)));
+if infos(1).workers ~= expected
+  error('beamstep:validation', 'default workers %d, not the cores less one, at most the values (%d)', infos(1).workers, expected);
+end
+fprintf(['  a failing value in the middle (3 of 5), parcellfun and serial: the other 4 results, bit for bit; its ' ...
+         'error %s (%s) in both; %d workers by default (%d cores)\n'], infos(1).errors(3).identifier, ...
+        infos(1).errors(3).message, infos(1).workers, nproc());
 end
 
