@@ -123,7 +123,15 @@ for k = 1:numel(mapNames)
     map = map(:, :, 1);
   end
   r = view.maps.r;
-  imagesc(view.maps.z, [-fliplr(r(2:end)) r], [flipud(map(2:end, :)); map]);   % mirrored about the axis
+  z = view.maps.z;
+  if numel(z) > 2 && max(abs(diff(z, 2))) > 1e-9*(z(end) - z(1))
+    % Records not evenly spaced (the last step after every k-th): an image
+    % needs even spacing, so the map is drawn interpolated onto it.
+    even = linspace(z(1), z(end), 2*numel(z));
+    map = interp1(z, map.', even).';
+    z = even;
+  end
+  imagesc(z, [-fliplr(r(2:end)) r], [flipud(map(2:end, :)); map]);   % mirrored about the axis
   axis('xy');
   if ~isempty(options.radius)
     ylim([-1 1]*options.radius);

@@ -13,6 +13,8 @@ function march_maps_test()
 %      follow the formula of the help, and a march above 'memoryLimit'
 %      only because of its maps is refused before its first step; maps of a
 %      field whose square overflows are refused.
+%   5. beamstep_plot draws a march without a problem into a PNG, and
+%      refuses a map the march did not record.
 grid = beamstep_grid((0:255).' * (2*pi/32), (0:23) * 0.125);
 burst = @(tau) beamstep_burst(tau, grid, 5, 1, 2*pi);
 [~, grid] = beamstep_burst(grid.tau, grid, 5, 1, 2*pi);
@@ -120,5 +122,18 @@ catch err
   raised = err.identifier;
 end
 assert(strcmp(raised, 'beamstep:march:overflow'), 'beamstep:validation', 'maps of a 1e300 field: %s', raised);
+%% 5. the maps drawn, in the march's own units, and a map not recorded refused
+file = [tempname() '.png'];
+removeFile = onCleanup(@() delete(file));
+drawn = beamstep_plot(mapped, [], 'figure', file);
+info = dir(file);
+assert(strcmp(drawn, file) && numel(info) == 1 && info.bytes > 1000, 'beamstep:validation', 'no PNG drawn');
+raised = '';
+try
+  beamstep_plot(plain, [], 'figure', file, 'maps', {'intensity'});
+catch err
+  raised = err.identifier;
+end
+assert(strcmp(raised, 'beamstep:plot:badMaps'), 'beamstep:validation', 'a map not recorded: %s', raised);
 fprintf('march maps: bits kept, heating rate against the intensity removed, Parseval, pulse figures, bytes and refusal\n');
 end
