@@ -90,7 +90,7 @@ else
     own = intersect(fieldnames(media{j}), [shared, {'rangeScale'}]);
     if ~isempty(own)
       error('beamstep:layers:mismatch', ['beamstep_layers: layer %d sets %s of its own: the source''s radius, ' ...
-            'frequency, pressure and range scale are one for the whole march'], j, strjoin(own.', ', '));
+            'frequency, pressure and range scale are one for the whole march'], j, strjoin(reshape(own, 1, []), ', '));
     end
   end
   layer = merged(media{1}, source);

@@ -1,5 +1,5 @@
 function layers_negative_controls_test()
-%LAYERS_NEGATIVE_CONTROLS_TEST  Three faults put into a scratch copy of the layered march: each must fail a layer validation.
+%LAYERS_NEGATIVE_CONTROLS_TEST  Four faults put into a scratch copy of the layered march: each must fail a layer validation.
 %   In a copy of march/ in a temporary folder, one line of
 %   BEAMSTEP_LAYERED_MARCH at a time is changed (the pattern must match
 %   exactly once) and LAYERS_GAUSSIAN_TEST and LAYERS_PLANE_WAVE_TEST run
@@ -11,6 +11,9 @@ function layers_negative_controls_test()
 %                             throughout and changes the coefficients at
 %                             the first step end past each interface, so
 %                             the step across it has the layer before's
+%     spreading centre kept   in the spreading frame every layer keeps the
+%                             first layer's frame, 1 + sigma, with its own K
+%                             and N (the frame's centre not moved)
 %   The unchanged copy must pass both first.
 here = fileparts(mfilename('fullpath'));
 march = fullfile(fileparts(fileparts(here)), 'march');
@@ -19,7 +22,8 @@ faults = {
   'old K kept', 'result = beamstep_march(result, frame.media{k}, grid,', ...
                 'result = beamstep_march(result, setfield(frame.media{k}, ''K'', frame.media{1}.K), grid,'
   'a step straddling', '''distance'', ends(j) + shift, ''steps'', steps(k)', ...
-                       '''distance'', ceil(ends(j)/ds - 1e-9)*ds + shift, ''steps'', round((ceil(ends(j)/ds - 1e-9)*ds - begins(k))/ds)'};
+                       '''distance'', ceil(ends(j)/ds - 1e-9)*ds + shift, ''steps'', round((ceil(ends(j)/ds - 1e-9)*ds - begins(k))/ds)'
+  'spreading centre kept', 'lambda = K(k)/K(1);', 'lambda = 1;'};
 fprintf('negative controls of the layered march:\n');
 outcome = run_copy(march, '', '');
 assert(isempty(outcome), 'beamstep:validation', 'the unchanged copy fails: %s', outcome);
