@@ -55,10 +55,9 @@ fclose(handle);
 addpath(copy);
 clear beamstep_layered_march beamstep_march beamstep_layers
 outcome = '';
-quiet = @(f) evalc('f()');
 for test = {@layers_gaussian_test, @layers_plane_wave_test}
   try
-    quiet(test{1});
+    run_quietly(test{1});
   catch err
     if ~strcmp(err.identifier, 'beamstep:validation')
       rethrow(err);
@@ -73,4 +72,9 @@ function restore(folder, copy)
 rmpath(copy);
 clear beamstep_layered_march beamstep_march beamstep_layers
 rmdir(folder, 's');
+end
+
+function run_quietly(test)
+% One validation, its printout kept back.
+evalc('test()');
 end
