@@ -4,7 +4,7 @@ function march_checkpoint_test()
 %   steps with harmonics, waveforms, fields and maps:
 %   1. With a checkpoint every 2 steps it has the bits of the march without
 %      (checkpoints are counted in steps and change no sub-step).
-%   2. An error injected in step n = 2 ... 7 (a stand-in for a module's,
+%   2. An error injected in step n = 2 ... 7 (3, 6, 7 under valgrind; a stand-in for a module's,
 %      from a shadow of beamstep_harmonics on a scratch path) ends the march
 %      with its own identifier; the file then holds the last checkpoint
 %      (step 2*floor((n-1)/2)) beside the failure: its identifier and
@@ -35,8 +35,13 @@ plain = [{'distance', 0.9, 'steps', steps}, records];
 checkpointed = [plain, {'checkpoint', file, 'checkpointEvery', 2}];
 resumed = 0;
 owing = 0;   % checkpoints that held a field owing part of a step (a splitting that joins)
+frames = {'fixed', 'spreading'};
+failing = 2:steps;   % the steps an error is injected into
+if under_valgrind()   % each call 20-150 times slower: one frame, three failures
+  [frames, failing] = deal({'spreading'}, [3 6 7]);
+end
 for splitting = beamstep_splitting()
-  for frame = {'fixed', 'spreading'}
+  for frame = frames
     options = [checkpointed, {'splitting', splitting{1}, 'frame', frame{1}}];
     label = sprintf('%s, %s', splitting{1}, frame{1});
     whole = beamstep_march(source, medium, grid, plain{:}, 'splitting', splitting{1}, 'frame', frame{1});
@@ -47,7 +52,7 @@ for splitting = beamstep_splitting()
     expect_same(with, whole, [label ', with checkpoints']);
     delete(file);
     before = calls - (steps + 1);   % the harmonics' calls before the first step's records
-    for n = 2:steps
+    for n = failing
       % 2. An error in step n: the file keeps the last checkpoint and gets the records up to step n - 1.
       identifier = '';
       setenv('BEAMSTEP_TEST_FAIL_AT', sprintf('%d', before + n + 1));
@@ -88,9 +93,10 @@ for splitting = beamstep_splitting()
     end
   end
 end
-fprintf(['  checkpoints every 2 of 7 steps: the bits of the march without; an error in each step 2 ... 7 keeps ' ...
-         'the last checkpoint and the records before it; %d resumes (%d splittings x 2 frames, %d from a field ' ...
-         'that owed part of a step), field and every record bit for bit\n'], resumed, numel(beamstep_splitting()), owing);
+fprintf(['  checkpoints every 2 of 7 steps: the bits of the march without; an error in each step %s keeps ' ...
+         'the last checkpoint and the records before it; %d resumes (%d splittings x %d frames, %d from a field ' ...
+         'that owed part of a step), field and every record bit for bit\n'], mat2str(failing), resumed, ...
+        numel(beamstep_splitting()), numel(frames), owing);
 joining = cellfun(@joins_steps, beamstep_splitting());
 if any(joining) && owing == 0
   error('beamstep:validation', 'no checkpoint held a field owing part of a step: the joined splitting went untested');

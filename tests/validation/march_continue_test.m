@@ -3,7 +3,8 @@ function march_continue_test()
 %   1. For every splitting of BEAMSTEP_SPLITTING, both frames and both
 %      schemes, with all terms on (relaxation too): a march of 7 steps to
 %      sigma = 0.9 against its first k steps continued by the other 7 - k,
-%      for every k = 1 ... 6, and against three parts (2 + 3 + 2 steps).
+%      for every k = 1 ... 6, and against three parts (2 + 3 + 2 steps)
+%      (under valgrind one frame and scheme, k = 1, 4, 6).
 %      The field, sigma, the step size and every record (sigmas, peaks,
 %      harmonics, waveforms and fields asked on either side of the split)
 %      must have the bits of the whole. The first part is a march of k
@@ -30,17 +31,25 @@ records = {'harmonics', 2, 'analysis', [0.5 7], 'progress', false};
 waveformsAt = ds*[1.8 4 7];   % each at or before its nearest step end, so that
 fieldsAt = ds*[2.6 6];         % a part that ends there may take it
 
-% 1. Split in two (and in three), every splitting, frame and scheme.
+% 1. Split in two (and in three), every splitting, frame and scheme
+% (under valgrind, where each call is 20-150 times slower: the spreading
+% frame and Crank-Nicolson, split after steps 1, 4 and 6).
+frames = {'fixed', 'spreading'};
+schemes = {'crank-nicolson', 'implicit'};
+splits = 1:steps - 1;
+if under_valgrind()
+  [frames, schemes, splits] = deal({'spreading'}, {'crank-nicolson'}, [1 4 6]);
+end
 compared = 0;
 recomputedMissed = 0;
 for splitting = beamstep_splitting()
-  for frame = {'fixed', 'spreading'}
-    for scheme = {'crank-nicolson', 'implicit'}
+  for frame = frames
+    for scheme = schemes
       common = [records, {'splitting', splitting{1}, 'frame', frame{1}, 'scheme', scheme{1}}];
       label = sprintf('%s, %s, %s', splitting{1}, frame{1}, scheme{1});
       whole = beamstep_march(source, medium, grid, common{:}, 'distance', distance, 'steps', steps, ...
                              'waveformsAt', waveformsAt, 'fieldsAt', fieldsAt);
-      for k = 1:steps - 1
+      for k = splits
         first = first_part(source, medium, grid, common, k, ds, waveformsAt, fieldsAt);
         before = first.field;
         rest = beamstep_march(first, medium, grid, common{:}, 'steps', steps - k, ...
@@ -64,10 +73,11 @@ for splitting = beamstep_splitting()
     end
   end
 end
-fprintf(['  split and continued: %d marches (%d splittings x 2 frames x 2 schemes, every split of 7 steps ' ...
-         'and one in three), field and every record bit for bit\n'], compared, numel(beamstep_splitting()));
+fprintf(['  split and continued: %d marches (%d splittings x %d frames x %d schemes, splits after steps %s ' ...
+         'of 7 and one in three), field and every record bit for bit\n'], compared, numel(beamstep_splitting()), ...
+        numel(frames), numel(schemes), mat2str(splits));
 fprintf(['  the step recomputed from ''distance'' instead of carried: %d of %d continuations miss the ' ...
-         'whole''s bits\n'], recomputedMissed, compared - 4*numel(beamstep_splitting()));
+         'whole''s bits\n'], recomputedMissed, compared - numel(frames)*numel(schemes)*numel(beamstep_splitting()));
 if recomputedMissed == 0
   error('beamstep:validation', 'no split shows why the step is carried: the negative control has no power');
 end
