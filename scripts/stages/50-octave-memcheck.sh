@@ -18,9 +18,10 @@ cmake_build "$build" -DOctaveMex_OCTAVE_CLI="$memcheck" -DBEAMSTEP_OCTAVE_CLI="$
 # (march_problem, march_checks: many whole marches of MATLAB-side work, whose
 # module calls the other tests make too), and test_examples (every example of
 # the documents twice: marches whose module calls the other tests make), and
-# the layers' negative controls (both layer validations four times over), and
+# the layers' negative controls (both layer validations five times over), the
+# media presets (MATLAB-side formulas and fits, no module call), and
 # the exposure figures' and the saving's tests (whole marches of MATLAB-side
 # work and file formats; their module calls are the maps test's, which runs);
 # the other march tests run.
 run_ctest "$build" -R '^(octave_test_|validation\.)' \
-  -E '^(validation\.(march_(focused_gain|sweep|problem|checks)|layers_negative_controls|exposure_gaussian|results_save)|octave_test_examples)$' --timeout 1800
+  -E '^(validation\.(march_(focused_gain|sweep|problem|checks)|layers_negative_controls|presets|exposure_gaussian|results_save)|octave_test_examples)$' --timeout 1800

@@ -22,6 +22,7 @@ function layers_gaussian_test()
 %   (docs/physics.md, section 10), so the exact Q is L times the exact
 %   physical field at r = L x and tau = theta + L x^2/(4 K1). Same grids and
 %   tolerances for the order; on the finest grid every error below 3e-3.
+%   Under valgrind the grids m = 2 and 4 only, with four times the bounds.
 %   Then physical layers (water at 37 C, then liver): K in proportion to
 %   the sound speed, one range scale, N and delta each the layer's own, T
 %   and the reflected fraction by the impedances.
@@ -35,6 +36,11 @@ layered = beamstep_layers([0 interface], {struct('K', K1, 'delta', 0, 'N', 0, 'i
 T = layered.transmission;
 expect_near('transmission 2 Z2/(Z1 + Z2), Z2 = 2 Z1', T, 4/3, 1e-15);
 refinements = [2 4 8];
+finest = [2e-3 3e-3];            % the bounds on the finest grid, fixed frame and spreading frame
+if under_valgrind()
+  refinements = [2 4];           % the m = 8 grid takes minutes there: one order, and the m = 4 bounds
+  finest = 4*finest;
+end
 errors = zeros(2*numel(sigmas), numel(refinements));
 for j = 1:numel(refinements)
   m = refinements(j);
@@ -64,7 +70,7 @@ for k = 1:numel(sigmas)
     expect_near(sprintf('observed order, sigma %.2f, %s', sigmas(k), labels{c}), observed_orders(errors(row, :)), 2, 0.35);
   end
 end
-expect_below('finest grid: largest error', max(errors(:, end)), 2e-3);
+expect_below('finest grid: largest error', max(errors(:, end)), finest(1));
 
 % The spreading frame.
 spreadingErrors = zeros(2*numel(sigmas), numel(refinements));
@@ -98,7 +104,7 @@ for k = 1:numel(sigmas)
                 observed_orders(spreadingErrors(row, :)), 2, 0.35);
   end
 end
-expect_below('spreading frame, finest grid: largest error', max(spreadingErrors(:, end)), 3e-3);
+expect_below('spreading frame, finest grid: largest error', max(spreadingErrors(:, end)), finest(2));
 expect_near('spreading frame: the frame''s scale L at sigma = 1', spread.frameScale(end), 1 + interface + (K2/K1)*(1 - interface), 1e-12);
 
 % The records of the last march: the interface once, as the incident field; each record's layer.
@@ -106,7 +112,7 @@ atInterface = find(abs(result.sigmas - interface) < 1e-12);
 assert(isscalar(atInterface) && isequal(result.layer, [ones(1, atInterface), 2*ones(1, numel(result.sigmas) - atInterface)]), ...
        'beamstep:validation', 'every record up to the interface is of layer 1, every one after of layer 2');
 expect_near('peak at the interface / incident field''s peak', result.peakPositive(atInterface)/max(result.fields(:, 1, 1)), 1, 1e-15);
-assert(result.interfaces == interface && all(result.layerStepSizes <= 1/80*(1 + 1e-12)) && ...
+assert(result.interfaces == interface && all(result.layerStepSizes <= 1/(10*refinements(end))*(1 + 1e-12)) && ...
        result.steps == numel(result.sigmas) - 1, 'beamstep:validation', 'interfaces, steps and step sizes');
 % Physical layers.
 grid = beamstep_grid((0:99).'*(2*pi/40), (0:50)*0.05);
