@@ -22,8 +22,11 @@ function table = march_timing(moduleFolder, cases)
 %   table = march_timing(...)          the rows as a struct array
 %
 %   moduleFolder holds the built modules (for example build/default/octave).
-%   Each time is the median of 5 marches (1 for 'smoke'). Pin the host to
-%   one core (taskset -c 2 octave ...) and compare figures of one run.
+%   Each time is the median of 5 marches (1 for 'smoke'); the splittings'
+%   marches and the bare Orbetane calls run in turn, 5 times over, and the
+%   ratio to the bare calls is the median of each turn's, so that a load
+%   that drifts slows them alike. Pin the host to one core (taskset -c 2
+%   octave ...) and compare figures of one run.
 %
 %   See also module_timing.
 
@@ -48,11 +51,15 @@ function table = march_timing(moduleFolder, cases)
     for m = 1:numel(marches)
         spec = marches{m};
         own = ownCosts(spec);
+        runs = cell(size(splittings));
         for s = 1:numel(splittings)
-            run = @() beamstep_march(spec.source, spec.medium, spec.grid, spec.options{:}, ...
-                                     'splitting', splittings{s}, 'progress', false);
-            [seconds, parts] = timeMarch(run, repeats);
-            counts = countCalls(run, counter);
+            runs{s} = @() beamstep_march(spec.source, spec.medium, spec.grid, spec.options{:}, ...
+                                         'splitting', splittings{s}, 'progress', false);
+        end
+        [timings, ratios] = timeMarches(runs, spec, repeats);
+        for s = 1:numel(splittings)
+            [seconds, parts] = deal(timings(s).seconds, timings(s).parts);
+            counts = countCalls(runs{s}, counter);
             unknowns = double(spec.grid.rows) * double(spec.grid.cols) * spec.steps;
             ownSum = spec.orbetaneCalls * max(0, own.orbetane) + (2 * spec.steps) * own.mullotane + ...
                      counts.fieldCalls * own.nonlinearCall + counts.fieldSubsteps * own.nonlinearSubstep;
@@ -60,7 +67,7 @@ function table = march_timing(moduleFolder, cases)
             row = struct('march', spec.name, 'splitting', splittings{s}, ...
                          'shape', sprintf('%dx%d', spec.grid.rows, spec.grid.cols), 'steps', spec.steps, ...
                          'seconds', seconds, 'modules', parts.modules, 'nonlinear', parts.nonlinear, ...
-                         'rest', parts.elsewhere, 'ownSum', ownSum, 'bareOrbetane', bare, ...
+                         'rest', parts.elsewhere, 'ownSum', ownSum, 'bareOrbetane', bare, 'ratio', ratios(s), ...
                          'calls', counts.fieldCalls, 'substeps', counts.fieldSubsteps, ...
                          'fieldResults', counts.fieldCalls, 'columnCalls', counts.columnCalls);
             table = [table row]; %#ok<AGROW>
@@ -68,7 +75,7 @@ function table = march_timing(moduleFolder, cases)
             fprintf(['%-10s %-24s %-9s |                           %7.2f %7.2f %7.2f %7.2f | %7.2f %7.2f | ' ...
                      '%6.2f %6.1f | %5d %7d %6d %6d\n'], row.march, row.splitting, row.shape, ...
                     perUnknown * seconds, perUnknown * parts.modules, perUnknown * parts.nonlinear, ...
-                    perUnknown * parts.elsewhere, perUnknown * ownSum, perUnknown * bare, seconds / bare, ...
+                    perUnknown * parts.elsewhere, perUnknown * ownSum, perUnknown * bare, ratios(s), ...
                     100 * parts.elsewhere / seconds, row.calls, row.substeps, row.fieldResults, row.columnCalls);
         end
     end
@@ -155,18 +162,42 @@ function seconds = timeCall(call)
     seconds = toc(t);
 end
 
-% The median march and the median of each of its parts.
-function [seconds, parts] = timeMarch(run, repeats)
-    totals = zeros(repeats, 4);
+% Each march in turn, and the march's bare Orbetane calls, repeats times
+% over: a host whose load drifts slows them alike. The median march with its
+% parts, and the median of each repeat's ratio to the bare calls.
+function [timings, ratios] = timeMarches(runs, spec, repeats)
+    totals = zeros(repeats, 4, numel(runs));
+    bare = zeros(repeats, 1);
+    rows = int32(spec.grid.rows);
+    cols = int32(spec.grid.cols);
+    ds = spec.options{2} / spec.steps;
     for k = 1:repeats
-        result = run();
-        totals(k, :) = [result.seconds.total, result.seconds.modules, result.seconds.nonlinear, ...
-                        result.seconds.elsewhere];
+        for s = 1:numel(runs)
+            result = runs{s}();
+            totals(k, :, s) = [result.seconds.total, result.seconds.modules, result.seconds.nonlinear, ...
+                               result.seconds.elsewhere];
+        end
+        if spec.medium.K > 0
+            f = spec.source;
+            f(1) = f(1);          % a field of its own: the module writes in place
+            t = tic;
+            for n = 1:spec.steps
+                Orbetane(rows, cols, -ds/2, ds, 4*spec.medium.K*spec.grid.dtau, spec.grid.dr, f);
+            end
+            bare(k) = toc(t);
+        else
+            bare(k) = NaN;
+        end
     end
-    [~, middle] = sort(totals(:, 1));
-    chosen = totals(middle(ceil(repeats / 2)), :);
-    seconds = chosen(1);
-    parts = struct('modules', chosen(2), 'nonlinear', chosen(3), 'elsewhere', chosen(4));
+    timings = struct('seconds', cell(1, numel(runs)), 'parts', []);
+    ratios = zeros(1, numel(runs));
+    for s = 1:numel(runs)
+        [~, middle] = sort(totals(:, 1, s));
+        chosen = totals(middle(ceil(repeats / 2)), :, s);
+        timings(s).seconds = chosen(1);
+        timings(s).parts = struct('modules', chosen(2), 'nonlinear', chosen(3), 'elsewhere', chosen(4));
+        ratios(s) = median(totals(:, 1, s) ./ bare);
+    end
 end
 
 % A folder holding the module under another name and a nonlinear_step.m
