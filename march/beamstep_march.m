@@ -8,7 +8,7 @@ function result = beamstep_march(source, medium, grid, varargin)
 %       (1 + theta_nu d/dtau) p_nu = C_nu d2p/dtau2,
 %   with the modules Orbetane/Orberok (diffraction), Mullotane/Mullrok
 %   (absorption), relaxation_step (one sub-step a relaxation process) and
-%   nonlinear_step (nonlinearity). docs/physics.md derives the equation and
+%   nonlinear_step_in_place (nonlinearity). docs/physics.md derives the equation and
 %   how K, delta, N, theta and C follow from a physical beam and medium.
 %
 %   source  real matrix, grid.rows-by-grid.cols (BEAMSTEP_GAUSSIAN,
@@ -132,8 +132,10 @@ function result = beamstep_march(source, medium, grid, varargin)
 %                  source, options) is refused (badResume)
 %     'memoryLimit'  bytes the march may take (2^33, 8 GiB; Inf: no
 %                  bound); checked before anything is allocated, counting
-%                  the field three times (the march's copy, nonlinear_step's
-%                  output and the host's transient copy of it), the records
+%                  the field 1.25 times (the march's copy, and the source's
+%                  check for NaN and Inf), three times with 'continuable'
+%                  (the pending field, and nonlinear_step's output and the
+%                  host's copy of it for the finished one), the records
 %                  (8 bytes a value, 16 a harmonic) and the harmonics' sums
 %     'maps'       r-z maps over the whole radial grid ({}: none, the
 %                  default): any of 'peakPositive', 'peakNegative',
@@ -172,18 +174,24 @@ function result = beamstep_march(source, medium, grid, varargin)
 %     waveforms, waveformSigmas    rows-by-n on-axis waveforms, their sigmas
 %     fields, fieldSigmas          rows-by-cols-by-n fields, their sigmas
 %     seconds        struct: total, modules (the linear modules),
-%                    nonlinear (nonlinear_step), elsewhere (the rest)
+%                    nonlinear (nonlinear_step_in_place), elsewhere (the rest)
 %     warnings       identifiers of the warnings raised
 %     maps           only with 'maps': sigmas, steps, r, window and the
 %                    quantities asked (BEAMSTEP_MAP_START)
 %   Every record is a copy in a preallocated array: none shares storage
 %   with the field that the modules overwrite.
 %
-%   Memory: beside the caller's source, a march takes at its peak three
-%   fields (its own copy; during a nonlinear sub-step nonlinear_step's
-%   output and, in Octave, the host's copy of a module's output on
-%   return) and its records, which are written in place (never copied
-%   whole). For a 320 MB field and no records: the source and 3.0 fields.
+%   Memory: beside the caller's source, a march takes at its peak one
+%   field (its own copy, which every sub-step, the nonlinear one
+%   included, updates in place: nonlinear_step_in_place needs some 17 KiB
+%   of work memory), an eighth of a field while it checks the source for
+%   NaN and Inf (its checks square a block of columns at a time), and its
+%   records, which are written in place (never copied whole). For a
+%   420 MB field and no records, measured in Octave: the source and 1.14
+%   fields (3.0 when the nonlinear sub-step returned a new field and the
+%   checks squared the whole field). With 'continuable' and a pending part
+%   the end takes two fields more (the finished field is the pending one
+%   given its owed part by nonlinear_step).
 %   A failed allocation ends the march with beamstep:march:outOfMemory
 %   and leaves the source as it was; in MATLAB a host allocation that
 %   fails inside a module ends the call with MATLAB's own error.
@@ -274,7 +282,7 @@ function result = beamstep_march(source, medium, grid, varargin)
 %       plot(grid.tau, result.waveforms)
 %
 %   See also beamstep_grid, beamstep_gaussian, beamstep_piston, beamstep_source,
-%   beamstep_burst, beamstep_harmonics, beamstep_options, nonlinear_step, Orbetane, Mullotane.
+%   beamstep_burst, beamstep_harmonics, beamstep_options, nonlinear_step_in_place, Orbetane, Mullotane.
 started = tic;
 if nargin < 3
   error('beamstep:march:missingInput', 'usage: result = beamstep_march(source, medium, grid, ...); %d of the 3 inputs given', nargin);
@@ -412,7 +420,7 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
           else
             factor = beamstep_spreading_mean(start + offset*ds, step);
           end
-          t = tic; p = nonlinear_step(p, medium.N*factor, grid.dtau, step); nonlinearSeconds = nonlinearSeconds + toc(t);
+          t = tic; nonlinear_step_in_place(rows, cols, medium.N*factor, grid.dtau, step, p); nonlinearSeconds = nonlinearSeconds + toc(t);
         end
       case 'diffraction'
         if ~isempty(diffract)
@@ -575,12 +583,17 @@ end
 end
 
 function bytes = march_bytes(grid, steps, waveforms, fields, options)
-% The peak bytes of a march: the field three times (the march's own copy,
-% nonlinear_step's output and the host's transient copy of it), the records,
-% and the harmonics' kernel.
+% The peak bytes of a march: its own copy of the field and the logical
+% array of the source's finiteness check (an eighth; a quarter counted); with
+% 'continuable' the pending field, nonlinear_step's output for the finished
+% one and the host's transient copy of it; the records; the harmonics' kernel.
 rows = double(grid.rows);
 field = 8*rows*double(grid.cols);
-bytes = 3*field + fields*field + 8*rows*waveforms + 24*(steps + 1) + options.mapPlan.bytes;
+copies = 1.25;
+if options.continuable
+  copies = 3;
+end
+bytes = copies*field + fields*field + 8*rows*waveforms + 24*(steps + 1) + options.mapPlan.bytes;
 if ~isempty(options.harmonics)
   bytes = bytes + 16*options.harmonics*(steps + 1 + rows);
 end
@@ -708,7 +721,7 @@ if ~(isnumeric(source) || islogical(source)) || ~isreal(source) || ...
 end
 p = full(double(source));
 p(1) = p(1);
-if any(~isfinite(p(:)))
+if ~all(isfinite(p(:)))   % one logical temporary, an eighth of the field
   error('beamstep:march:badSource', 'beamstep_march: the source holds NaN or Inf (%d values)', sum(~isfinite(p(:))));
 end
 peak = max(max(p(:)), -min(p(:)));   % max|p| without a field-sized abs(p)
@@ -825,7 +838,7 @@ function focus = source_focus(p, grid, K)
 % The focus of a source, from each column's arrival time (the mean tau of
 % p^2), which falls as r^2/(4 K d) across a source focused at d.
 focus = struct('G', 0, 'd', Inf, 'a', 0, 'edgeDelay', 0);
-energy = sum(p.^2, 1);
+[energy, moment] = column_energy(p, grid.tau);
 if K <= 0 || double(grid.cols) < 3 || ~any(energy > 0)
   return;
 end
@@ -834,7 +847,7 @@ weight = energy(used) .* grid.r(used);
 if sum(weight) == 0
   return;
 end
-arrival = (grid.tau.' * p(:, used).^2) ./ energy(used);
+arrival = moment(used) ./ energy(used);
 r2 = grid.r(used).^2;
 mean2 = sum(weight .* r2)/sum(weight);
 focus.a = sqrt(2*mean2);   % sqrt(2) times the rms radius: exact for a piston and a Gaussian
@@ -868,8 +881,9 @@ for k = find(used)
   end
   handles{k} = str2func(names{k});
 end
-if medium.N ~= 0 && ~exist('nonlinear_step', 'file')
-  error('beamstep:march:moduleMissing', 'nonlinear_step not found: build the modules and add their folder to the path');
+if medium.N ~= 0 && (exist('nonlinear_step_in_place', 'file') ~= 3 || ~exist('nonlinear_step', 'file'))
+  error('beamstep:march:moduleMissing', ['nonlinear_step_in_place or nonlinear_step not found: build the modules ' ...
+        'and add their folder to the path']);
 end
 diffract = handles{1};
 absorb = handles{2};
@@ -948,7 +962,7 @@ end
 
 function result = check_outer_radius(result, p, grid)
 % The outer radius against 4 times the rms radius of the field's energy.
-energy = sum(p.^2, 1);
+energy = column_energy(p, grid.tau);
 weight = energy .* grid.r;
 if sum(weight) == 0 || double(grid.cols) < 3
   return;

@@ -1,15 +1,16 @@
-% beamstep_march under an address-space limit: with room for the source and
-% the march's own copy of it but not for nonlinear_step's output beside them,
-% the march must end in beamstep:march:outOfMemory (never another error,
-% never a crash), leave the source as it was, and leave the session running:
-% a smaller march succeeds afterwards. Run by run_under_limit.sh, which sets
+% beamstep_march under an address-space limit: with room for the source but
+% not for the march's own copy of it (every sub-step then runs in place in
+% that copy, so the copy is the march's one field-sized allocation), the
+% march must end in beamstep:march:outOfMemory (never another error, never a
+% crash), leave the source as it was, and leave the session running: a
+% smaller march succeeds afterwards. Run by run_under_limit.sh, which sets
 % the limit and names it in BEAMSTEP_LIMIT_KB.
 limit = str2double(getenv('BEAMSTEP_LIMIT_KB')) * 1024;
 status = fileread('/proc/self/status');
 used = str2double(regexp(status, 'VmSize:\s*(\d+)', 'tokens', 'once')) * 1024;
-% The source takes 35 % of what is left: its copy fits, the step's output does not.
+% The source takes 60 % of what is left: its copy does not fit beside it.
 rows = 1000;
-cols = floor(0.35 * (limit - used) / 8 / rows);
+cols = floor(0.6 * (limit - used) / 8 / rows);
 grid = beamstep_grid((0:rows - 1).' * (2 * pi / 40), (0:cols - 1) * 0.05);
 p = zeros(rows, cols);
 p(2:end-1, :) = 0.25;
