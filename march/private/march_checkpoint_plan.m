@@ -24,7 +24,14 @@ plan.source = checksum(from.field);
 end
 
 function sums = checksum(field)
-% Two sums of the field's bits: a different start shows in them.
-words = double(typecast(double(field(:)), 'uint32'));
-sums = [sum(words), sum(words .* mod(1:numel(words), 65521).')];
+% Two sums of the field's bits, a block of columns at a time (a whole-field
+% copy of its words would take two fields): a different start shows in them.
+sums = [0 0];
+[rows, cols] = size(field);
+block = max(1, floor(2^20/max(rows, 1)));
+for first = 1:block:cols
+  part = field(:, first:min(cols, first + block - 1));
+  words = double(typecast(double(part(:)), 'uint32'));
+  sums = sums + [sum(words), sum(words .* mod((1:numel(words)).' + 2*rows*(first - 1), 65521))];
+end
 end
