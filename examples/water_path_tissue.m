@@ -7,7 +7,7 @@ function result = water_path_tissue(varargin)
 %   generic soft tissue (BEAMSTEP_TISSUE, its power law fitted up to the
 %   highest harmonic the grid resolves), the two joined by BEAMSTEP_LAYERS
 %   (the pressure times the transmission coefficient at the skin, the
-%   reflected 0.2 % of the intensity dropped). It prints the focal values
+%   reflected 0.1 % of the intensity dropped). It prints the focal values
 %   of both and draws into a PNG file the peak pressures and the
 %   fundamental and second harmonic along the axis, and the waveforms at
 %   the focus.
