@@ -77,6 +77,12 @@ function result = beamstep_march(source, medium, grid, varargin)
 %                  count from the largest |p| of its input. The march runs
 %                  the table of BEAMSTEP_SPLITTING(splitting), step by step
 %                  as BEAMSTEP_SUBSTEPS gives it.
+%     'nearField'  reach: over sigma < reach the diffraction runs in up to
+%                  4 graded sub-steps a step (march/private/near_field_rows.m),
+%                  which a piston's near field needs to converge at second
+%                  order with Crank-Nicolson (0: whole steps, the default;
+%                  0.4 for a focused piston at 25 G steps per focal
+%                  distance; docs/near_field_orders.md)
 %     'waveformsAt' sigmas at which to keep the on-axis waveform ([])
 %     'fieldsAt'   sigmas at which to keep the whole field ([])
 %     'harmonics'  how many harmonics of grid.period to record on axis at
@@ -209,7 +215,7 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   a grid of BEAMSTEP_GRID), moduleMissing; badOption (an unknown option
 %   name or one without a value), bad<Option> for a bad value
 %   (badDistance (also a continuation's distance not beyond its start),
-%   badSteps, badFrame, badScheme, badSplitting, badPeriod, badContinuable,
+%   badSteps, badFrame, badScheme, badSplitting, badNearField, badPeriod, badContinuable,
 %   badCheckpoint (also its folder missing), badCheckpointEvery, badResume
 %   (also 'resume' without a file, or a checkpoint of another march),
 %   badHarmonics (also above half the samples per period), badAnalysis
@@ -399,6 +405,7 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
   if n > from.first
     before = (n > from.first + 1 && joinAfter(max(n - 1, 1))) || (n == from.first + 1 && from.join);
     [sequence, owed, asked] = step_substeps(splitting, n, ahead, [before, joinAfter(n)], asked);
+    sequence = near_field_rows(sequence, start, ds, options.nearField);
   end
   for k = 1:size(sequence, 1)
     [term, offset, fraction] = sequence{k, :};
@@ -548,6 +555,7 @@ optionTable = {
   'checkpoint',  '',               'text',                          'badCheckpoint'
   'checkpointEvery', [],           'whole number in [1, Inf) or empty', 'badCheckpointEvery'
   'resume',      false,            'logical',                       'badResume'
+  'nearField',   0,                'scalar in [0, Inf)',            'badNearField'
 };
 options = beamstep_options('beamstep_march', optionTable, pairs);
 end
