@@ -238,11 +238,17 @@ function result = beamstep_march(source, medium, grid, varargin)
 %        the shortest waves are multiplied by (1-2c)/(1+2c), near -1, each
 %        sub-step: they flip sign instead of decaying and the shock rings.
 %        Use 'implicit' or smaller steps.
-%     beamstep:march:outerRadius   the outer radius is below 4 times the
-%        rms radius of the field's energy, sqrt(sum p^2 r^3 / sum p^2 r),
-%        checked at the start, every tenth of the march and at the end:
-%        the beam then reaches the edge, where the field is held at zero,
-%        and reflects.
+%     beamstep:march:outerRadius   the field's rms level over tau in the
+%        outer tenth of the radius (at least two columns) is above 0.04 of
+%        its largest across the radius, checked at the start and every
+%        tenth of the march over its first half (a reflection later has no
+%        time to come back to the axis): the beam reaches the edge, where
+%        the field is held at zero, and reflects. That level, not the
+%        beam's rms radius (which the edge's wide-angle waves make grow with
+%        the grid's own width), predicts the on-axis error: a Gaussian beam
+%        with outer radius 2 a (level 0.05 by sigma = 0.25) is 2 % off, with
+%        2.5 a (0.013) 0.1 %; the tried focused piston with 1.5 a (0.065) 6 %,
+%        with 2.1 a (0.033) and more no different from a wider grid.
 %     beamstep:march:samplesPerPeriod   fewer than 8 samples per period
 %        of the highest harmonic recorded (period/(harmonics*dtau) < 8).
 %     beamstep:march:bandBelowGrid   a medium fitted over a band
@@ -491,8 +497,8 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
         'instead of decaying and the shock rings; use ''implicit'' or smaller steps'], steepC, sigma));
     watchSteep = false;
   end
-  if watchRadius && (mod(n, checkEvery) == 0 || n == steps)
-    result = check_outer_radius(result, p, grid);
+  if watchRadius && mod(n, checkEvery) == 0 && 2*(n - from.first) <= steps - from.first
+    result = check_outer_radius(result, p, grid);   % in the first half: a reflection there has time to come back
   end
   if ischar(progress) && n == from.first + 1
     progress = toc(started)*(steps - from.first) > 10;   % 'auto': only a march expected to take over 10 s
@@ -969,17 +975,19 @@ end
 end
 
 function result = check_outer_radius(result, p, grid)
-% The outer radius against 4 times the rms radius of the field's energy.
+% The field's level at the edge, where it is held at zero and reflects.
 energy = column_energy(p, grid.tau);
-weight = energy .* grid.r;
-if sum(weight) == 0 || double(grid.cols) < 3
+cols = double(grid.cols);
+if max(energy) == 0 || cols < 3
   return;
 end
-rms = sqrt(sum(weight .* grid.r.^2) / sum(weight));
-if grid.r(end) < 4*rms
-  result = warn_once(result, 'outerRadius', sprintf(['outer radius %.3g is below 4 times the rms radius ' ...
-      '%.3g of the field: the beam reaches the edge, where the field is held at zero, and reflects; ' ...
-      'widen the radial grid'], grid.r(end), rms));
+band = max(2, ceil(cols/10));   % the outer tenth of the radius, at least two columns
+level = sqrt(max(energy(end - band + 1:end))/max(energy));
+if level > 0.04
+  result = warn_once(result, 'outerRadius', sprintf(['the field''s rms level in the outer tenth of the radius ' ...
+      '(r >= %.3g) is %.2g of its largest across the radius (above 0.04): the beam reaches the edge, where the ' ...
+      'field is held at zero, and reflects back towards the axis; widen the radial grid'], ...
+      grid.r(end - band + 1), level));
 end
 end
 

@@ -98,6 +98,35 @@ if ~isempty(good.warnings) || ~isempty(implicitSteep.warnings) || ~isempty(focus
   error('beamstep:validation', 'a good march warned: %s %s %s', strjoin(good.warnings, ', '), ...
         strjoin(implicitSteep.warnings, ', '), strjoin(focused.warnings, ', '));
 end
+% The outer radius: the edge's level predicts the on-axis error. A pulsed
+% Gaussian beam (spreading frame, to sigma = 1): outer radius 2 a reflects
+% (2 % on the axis) and warns; 2.5 a, 3 a and 10 a agree on the axis to
+% 0.5 % and stay silent, though at 3 a and 4 a the beam's rms radius is above
+% a quarter of the outer radius by the end (the old rule's warning).
+beamTau = (0:480).' * (2*pi/40);
+outers = [2 2.5 3 10];
+onAxis = cell(1, numel(outers));
+for k = 1:numel(outers)
+  beamGrid = beamstep_grid(beamTau, (0:round(outers(k)/0.05)) * 0.05);
+  beam = beamstep_gaussian(beamGrid, @(t) beamstep_pulse(t, 2*pi, 5*2*pi, 2*pi), 1);
+  beam([1 end], :) = 0;
+  lastwarn('');
+  marched = beamstep_march(beam, struct('K', 1/2, 'delta', 0.01*(2*pi)^2, 'N', 0), beamGrid, 'distance', 1, ...
+                           'steps', 80, 'frame', 'spreading', quiet{:});
+  warned = any(strcmp(marched.warnings, 'beamstep:march:outerRadius'));
+  if warned ~= (k == 1)
+    error('beamstep:validation', 'outer radius %g a: outerRadius warning %d', outers(k), warned);
+  end
+  onAxis{k} = marched.field(:, 1);
+end
+for k = 2:numel(outers) - 1
+  expect_below(sprintf('silent outer radius %g a: on-axis difference to 10 a over its peak', outers(k)), ...
+               max(abs(onAxis{k} - onAxis{end}))/max(abs(onAxis{end})), 0.005);
+end
+reflected = max(abs(onAxis{1} - onAxis{end}))/max(abs(onAxis{end}));
+fprintf('  warned outer radius 2 a: on-axis difference to 10 a over its peak %.3g (at least 0.01)\n', reflected);
+assert(reflected >= 0.01, 'beamstep:validation', 'outer radius 2 a: %.3g, no reflection to warn of', reflected);
+lastwarn('');
 % The default harmonic window is the burst's steady part, as recorded: the
 % fundamental at the source is the burst's amplitude, 1; over the whole
 % window it would be about 7/13 of it.
