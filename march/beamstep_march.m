@@ -274,7 +274,12 @@ function result = beamstep_march(source, medium, grid, varargin)
 %        march reaches past d/2: the focal region, of length about d/G, is
 %        crossed in too few steps (focused piston, G = 5, Crank-Nicolson:
 %        15 % of the gain at G ds/d = 0.1, 0.7 % at 0.025; the implicit
-%        scheme is of first order and needs more). Take more steps.
+%        scheme is of first order and needs more). Take more steps. With
+%        'nearField' at least 2 sqrt(G ds d) (the edge's waves graded out
+%        to where a step turns them by 1/4 rad) the bound is d/(10 G): most
+%        of that error was the near field's (the same piston: 8.5 % of the
+%        gain over sigma >= d/2 at G ds/d = 0.1 with whole steps, 0.9 %
+%        graded).
 %     beamstep:march:sigmaStepShock   a sigma-step above a tenth of the
 %        local shock distance 1/(|N| max|p| max(G, 1)) of the source's
 %        peak raised by its focal gain: the waveform steepens within a few
@@ -830,10 +835,15 @@ if focus.G >= 1
         'cell at the edge (2 G dr/a, G = %.3g, a = %.3g, dr = %.3g): above 0.2 the focal gain is wrong by ' ...
         'more than about 2 %%; make dr at most %.3g'], phase, focus.G, focus.a, grid.dr, 0.1*focus.a/focus.G));
   end
-  if options.distance > focus.d/2 && focus.G*ds/focus.d > 0.04
-    result = warn_once(result, 'sigmaStepFocus', sprintf(['sigma-step %.3g above d/(25 G) = %.3g for the ' ...
+  perFocus = 25;
+  if options.nearField >= 2*sqrt(focus.G*ds*focus.d)
+    perFocus = 10;   % the edge's waves graded out to where a step turns them by 1/4 rad
+  end
+  if options.distance > focus.d/2 && focus.G*ds/focus.d > 1/perFocus
+    result = warn_once(result, 'sigmaStepFocus', sprintf(['sigma-step %.3g above d/(%d G) = %.3g for the ' ...
         'focus at sigma = %.3g of gain %.3g: the focal region is crossed in too few steps; take at least ' ...
-        '%d steps'], ds, focus.d/(25*focus.G), focus.d, focus.G, ceil(options.distance*25*focus.G/focus.d)));
+        '%d steps'], ds, perFocus, focus.d/(perFocus*focus.G), focus.d, focus.G, ...
+        ceil(options.distance*perFocus*focus.G/focus.d)));
   end
 end
 peak = max(max(p(:)), -min(p(:)));   % max|p| without a field-sized abs(p)

@@ -25,6 +25,11 @@ function problem = beamstep_problem(varargin)
 %   the frequency) as PHYSICAL_COEFFICIENTS takes them.
 %   March: 'distance' in m (1.5 d focused, 2 Rayleigh distances unfocused),
 %   'harmonics' to record (5).
+%   'accuracy', e in [0.001, 0.3]: refine dtau, dr and the sigma-steps of
+%   the rules below so that the largest error over sigma >= 1/2 of the
+%   on-axis fundamental, p+ and p-, each over its largest along the axis,
+%   at most e (the model below); [] (the default): the plain rules.
+%   problem.choice.refine holds the factors [dtau dr steps].
 %   'coarsen', [fTau fR fOuter fSteps] multiplies the chosen dtau and dr by
 %   fTau and fR, divides the outer radius by fOuter and the steps by fSteps
 %   (all 1: the choice itself), for convergence studies
@@ -51,13 +56,28 @@ function problem = beamstep_problem(varargin)
 %   edge's focusing delay plus a period, and the window holds it with two
 %   periods after; the harmonics are taken over its steady part shortened
 %   by the delay of the edge's wave on the axis over sigma >= 0.5,
-%   G (1/sigma - 1) (shortBurst: no whole period left).
-%   What these rules give is measured, not yet chosen to an accuracy: for
-%   the example's transducer the largest error over z >= d/2 of the on-axis
-%   fundamental, p+ and p- is about 3 % at 0.5 MPa and, in p+ behind the
-%   shock, 16 % at 2 MPa, most of it from dtau (docs/front_end_accuracy.md,
-%   written by scripts/front_end_accuracy.m); refine with 'coarsen'
-%   factors below 1 where p+ matters.
+%   G (1/sigma - 1) (shortBurst: no whole period left). Focused: the
+%   march's 'nearField' out to 2 sqrt(G ds) (ds of the rule's steps, before
+%   'coarsen'), where a whole step turns the edge's wave on the axis by
+%   1/4 rad: the near field at second order (docs/near_field_orders.md).
+%   What the plain rules give, against a converged march: the largest
+%   error over z >= d/2 of the on-axis fundamental, p+ and p- for the
+%   example's transducer is about 6 % at 0.5 MPa and 30 % at 2 MPa, most of
+%   it p+ at the shock, which converges at about first order in dtau.
+%   'accuracy' refines the grid for a bound: each of dtau, dr and the
+%   focal sigma-step alone gives an error c h^p (h its factor on the plain
+%   rule; p = 1.2, 2, 2), c measured on the example's transducer at
+%   0.5 MPa (0.061, 0.011, 0.0013) and growing with the march's length in
+%   shock distances at the focal gain, sigmaEnd N G, as measured up to
+%   2 MPa; each is given 0.4 of the bound (their maxima fall at different
+%   z and in different quantities, so the largest of all is about the
+%   largest of the three). dr may grow to 1.9 times the rule's and the
+%   steps be up to 2.5 times fewer (the march's focusingPhase and, with a
+%   graded near field, sigmaStepFocus bounds). Measured
+%   (scripts/front_end_search.m, docs/front_end_search.md): the error and
+%   the cost against the coarsest grid that meets the bound, at 0.5 MPa.
+%   At 2 MPa the grids are far finer (1e10 cells x steps and more) and
+%   were not measured.
 %
 %   Example (1 MHz, 15 mm, focused at 60 mm, water, 0.5 MPa):
 %       problem = beamstep_problem('frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, ...
@@ -76,6 +96,7 @@ optionTable = {
   'distance',    [],      'scalar in (0, Inf) or empty'
   'harmonics',   5,       'whole number in [1, 100]'
   'coarsen',     [1 1 1 1], 'vector'
+  'accuracy',    [],      'scalar in [0.001, 0.3] or empty'
 };
 % The medium is a name or a struct: taken out here, checked by medium_of.
 pairs = varargin;
@@ -150,16 +171,28 @@ end
 if ~(numel(o.coarsen) == 4 && all(o.coarsen > 0 & o.coarsen <= 100))
   error('beamstep:problem:badCoarsen', 'beamstep_problem: ''coarsen'' must hold 4 factors in (0, 100]');
 end
-dr = min(0.02, 0.05/max(G, 1))*o.coarsen(2);
-perPeriod = max(40, 8*o.harmonics)/o.coarsen(1);
+shock = 1/(abs(medium.N)*max(G, 1));
+refine = [1 1 1];
+if ~isempty(o.accuracy)
+  refine = accuracy_refinement(o.accuracy, sigmaEnd/shock);
+end
+dr = min(0.02, 0.05/max(G, 1))*refine(2)*o.coarsen(2);
+perPeriod = max(40, 8*o.harmonics)/(refine(1)*o.coarsen(1));
 if focused
   outer = 3;
 else
   outer = 3*sqrt(1 + (4*medium.K*sigmaEnd)^2);   % the Gaussian-like spread z/z_R = 4 K sigma
 end
-shock = 1/(abs(medium.N)*max(G, 1));
 outer = outer/o.coarsen(3);
-steps = ceil(max([25*G*sigmaEnd, 10*sigmaEnd/shock, 100])/o.coarsen(4));
+wholeSteps = max([25*G*sigmaEnd/refine(3), 10*sigmaEnd/shock, 100]);
+steps = ceil(wholeSteps/o.coarsen(4));
+% Graded diffraction sub-steps near the source, out to where a whole step
+% turns the edge's wave on the axis by 1/4 rad (G ds/sigma^2), fixed by the
+% uncoarsened steps so that a 'coarsen' study keeps the same rule.
+nearField = 0;
+if focused
+  nearField = min(sigmaEnd, 2*sqrt(G*sigmaEnd/wholeSteps));
+end
 delay = G;                                 % the edge's focusing delay a^2/(4 K d) in tau
 start = delay + 2*pi;
 window = start + 2*pi*(o.cycles + 2);
@@ -186,7 +219,7 @@ source([1 end], :) = 0;
 problem.source = source;
 problem.medium = medium;
 problem.grid = grid;
-problem.options = {'distance', sigmaEnd, 'steps', steps, 'harmonics', o.harmonics};
+problem.options = {'distance', sigmaEnd, 'steps', steps, 'harmonics', o.harmonics, 'nearField', nearField};
 problem.physical = physical;
 problem.focalLength = d;
 problem.mediumName = 'custom';
@@ -197,8 +230,29 @@ problem.gain = G;
 problem.choice = struct('dr', dr, 'drRule', '0.05/G: focusing phase 0.1 rad per cell at the edge', ...
                         'samplesPerPeriod', perPeriod, 'outerRadius', outer, 'steps', steps, ...
                         'stepsRule', '25 G per focal distance, 10 per local shock distance, at least 100', ...
-                        'start', start, 'rows', double(grid.rows), 'cols', double(grid.cols), ...
+                        'refine', refine, 'nearField', nearField, 'start', start, 'rows', double(grid.rows), 'cols', double(grid.cols), ...
                         'cost', double(grid.rows)*double(grid.cols)*steps);
+end
+
+function refine = accuracy_refinement(accuracy, shocks)
+% The factors [dtau dr steps] on the plain rules' grid for an accuracy.
+% Each of dtau, dr and the focal sigma-step alone gives an error c h^p (h
+% its factor on the plain rule), measured for the tried transducer with its
+% graded near field (scripts/front_end_search.m): p+ at a shock converges
+% at order 1.2 in dtau, the rest at second order; c grows with the
+% distance in shock distances at the focal gain, shocks = sigmaEnd N G, as
+% measured between 0.5 and 2 MPa (shocks 2.4 and 9.7). Their largest
+% errors fall at different z and in different quantities, so the largest of
+% all is about the largest of the three, not their sum: each is given 0.4
+% of the accuracy. Then coarsening any one alone by 2 sqrt(2) (a cost
+% 2.8 times lower) exceeds the accuracy. dr stays within the march's
+% focusingPhase bound (1.9 times the rule's), the step within its
+% sigmaStepFocus bound with a graded near field (2.5 times).
+orders = [1.2 2 2];
+measured = [0.061 0.0107 0.0013];      % c at shocks = 2.42 (0.5 MPa)
+growth = [1.22 1.93 1.16];             % c ~ shocks^growth up to 2 MPa
+c = measured .* max(1, shocks/2.42).^growth;
+refine = min([1 1.9 2.5], (0.4*accuracy./c).^(1./orders));
 end
 
 function in_unit(name, value, range, unit, hint)

@@ -94,9 +94,13 @@ lastwarn('');
 good = beamstep_march(source, medium, grid, 'period', 1, 'harmonics', 2, 'steps', 20, quiet{:});
 implicitSteep = beamstep_march(wave, steep, plane, 'distance', 3, 'steps', 20, 'scheme', 'implicit', quiet{:});
 focused = beamstep_march(fine{:}, 'distance', 1, 'steps', 200, 'harmonics', 1, quiet{:});
-if ~isempty(good.warnings) || ~isempty(implicitSteep.warnings) || ~isempty(focused.warnings) || ~isempty(lastwarn())
-  error('beamstep:validation', 'a good march warned: %s %s %s', strjoin(good.warnings, ', '), ...
-        strjoin(implicitSteep.warnings, ', '), strjoin(focused.warnings, ', '));
+% The sigmaStepFocus case's 50 steps (G ds/d = 0.1) with the near field graded
+% out to 2 sqrt(G ds d) = 0.63: within the bound d/(10 G) that then holds.
+graded = beamstep_march(fine{:}, 'distance', 1, 'steps', 50, 'nearField', 0.7, quiet{:});
+if ~isempty(good.warnings) || ~isempty(implicitSteep.warnings) || ~isempty(focused.warnings) || ...
+   ~isempty(graded.warnings) || ~isempty(lastwarn())
+  error('beamstep:validation', 'a good march warned: %s %s %s %s', strjoin(good.warnings, ', '), ...
+        strjoin(implicitSteep.warnings, ', '), strjoin(focused.warnings, ', '), strjoin(graded.warnings, ', '));
 end
 % The outer radius: the edge's level predicts the on-axis error. A pulsed
 % Gaussian beam (spreading frame, to sigma = 1): outer radius 2 a reflects
@@ -133,7 +137,7 @@ lastwarn('');
 steadyWindow = beamstep_march(fine{:}, 'distance', 0.1, 'steps', 20, 'harmonics', 1, quiet{:});
 expect_near('fundamental at the source over the default (steady) window', abs(steadyWindow.harmonics(1, 1)), 1, 1e-6);
 fprintf(['  each warning rule fired on its case and none on a converged march (the implicit scheme on the ' ...
-         'steep case, the focused piston at dr = 0.01 with 200 steps)\n']);
+         'steep case, the focused piston at dr = 0.01 with 200 steps, and with 50 graded)\n']);
 
 % notQuiet says which end, how loud, and the fix that fits the case.
 loudGrid = fine{3};

@@ -11,6 +11,11 @@ function march_problem_test()
 %      rest is 40 samples a period and absorption (0.6 % on average).
 %   3. At 0.5 MPa it raises no warning, and beamstep_si reads back the
 %      records in mm and MPa (z ends at 1.5 d = 90 mm, p = 1 is 0.5 MPa).
+%   4. 'accuracy': for every pressure and accuracy that
+%      scripts/front_end_search.m measured (docs/front_end_search.csv), the
+%      grid chosen now is the one it measured (rows, cols, steps), its error
+%      against the converged march is at most the accuracy, and it costs at
+%      most twice the coarsest grid that met it; no march is run here.
 fprintf('SI front end:\n');
 tried = {'frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, 'medium', 'water'};
 refused = {
@@ -25,6 +30,7 @@ refused = {
   'badMedium',    {'frequency', 1e6, 'radius', 0.015, 'pressure', 0.5e6, 'medium', 'oil'}
   'missingInput', {'frequency', 1e6, 'radius', 0.015}
   'badCoarsen',   {'frequency', 1e6, 'radius', 0.015, 'pressure', 0.5e6, 'coarsen', [1 1 1]}
+  'badAccuracy',  {'frequency', 1e6, 'radius', 0.015, 'pressure', 0.5e6, 'accuracy', 0.5}
   'shortBurst',   {'frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, 'pressure', 0.5e6, 'cycles', 4, 'rampCycles', 1}
 };
 for c = 1:size(refused, 1)
@@ -57,5 +63,38 @@ si = beamstep_si(finite, result);
 expect_near('last z - 90 mm, MPa per unit p - 0.5', [si.z(end) - 90, si.peakPositive(1)/result.peakPositive(1) - 0.5], 0, 1e-9);
 fprintf('  0.5 MPa: focal fundamental %.3f MPa at %.2f mm, p+ %.3f MPa at %.2f mm, p- %.3f MPa\n', ...
         si.focus.fundamental, si.focus.fundamentalZ, si.focus.peakPositive, si.focus.peakPositiveZ, si.focus.peakNegative);
+
+% The search's committed table: pressure_MPa, accuracy, grid, factor, rows,
+% cols, steps, cost, three errors, the largest, meets.
+fid = fopen(fullfile(fileparts(mfilename('fullpath')), '..', '..', 'docs', 'front_end_search.csv'));
+assert(fid > 0, 'beamstep:validation', 'docs/front_end_search.csv is missing');
+columns = textscan(fid, '%f %f %s %f %f %f %f %f %f %f %f %f %f', 'Delimiter', ',', 'HeaderLines', 1);
+fclose(fid);
+[pressures, accuracies, grids] = columns{1:3};
+numbers = [columns{4:end}];
+chosenRows = find(strcmp(grids, 'chosen'));
+assert(~isempty(chosenRows), 'beamstep:validation', 'docs/front_end_search.csv holds no chosen grid');
+for k = chosenRows.'
+  p = pressures(k)*1e6;
+  a = accuracies(k);
+  problem = beamstep_problem(tried{:}, 'pressure', p, 'accuracy', a);
+  measured = numbers(k, 2:4);
+  chosen = [problem.choice.rows, problem.choice.cols, problem.choice.steps];
+  assert(isequal(chosen, measured), 'beamstep:validation', '%.1f MPa, accuracy %g: chosen %s, measured %s', ...
+         p/1e6, a, mat2str(chosen), mat2str(measured));
+  same = find(pressures == pressures(k) & accuracies == a);
+  met = same(numbers(same, 9) <= a);
+  costs = prod(numbers(:, 2:4), 2);   % rows x cols x steps, exact
+  coarsest = min(costs(met));
+  fprintf('  %.1f MPa, accuracy %.2f: error %.4f, cost %.3g = %.2f times the coarsest that meets it\n', ...
+          p/1e6, a, numbers(k, 9), costs(k), costs(k)/coarsest);
+  assert(numbers(k, 9) <= a, 'beamstep:validation', 'chosen grid''s error %.4g above %g', numbers(k, 9), a);
+  assert(costs(k) <= 2*coarsest, 'beamstep:validation', 'chosen cost %.3g above twice %.3g', costs(k), coarsest);
+  % Each quantity was coarsened until the accuracy failed: the table holds a failure for each.
+  for name = {'dtau', 'dr', 'outer-radius', 'sigma-step'}
+    ladder = same(strcmp(grids(same), name{1}));
+    assert(any(numbers(ladder, 9) > a), 'beamstep:validation', '%s never coarsened to a failure', name{1});
+  end
+end
 fprintf('march_problem_test passed\n');
 end
