@@ -24,7 +24,7 @@ function [sequence, owed] = beamstep_substeps(splitting, n, steps, mayJoin)
 %
 %   Example:
 %       s = beamstep_splitting('strang');
-%       beamstep_substeps(s, 1, 10)      % the five sub-steps of s.sequence
+%       beamstep_substeps(s, 1, 10)      % the seven sub-steps of s.sequence
 %
 %   See also beamstep_splitting, beamstep_march.
 if nargin < 3
