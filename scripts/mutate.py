@@ -8,6 +8,9 @@ fails; it survives when every test passes. Run on demand, not in CI.
     scripts/mutate.py --list          the list, with stale entries marked; builds nothing
     scripts/mutate.py --only ID ...   some of them, in the order given
     scripts/mutate.py --stop-on-failure   start no more tests once one fails (names only the first killers)
+    scripts/mutate.py --targeted      first only the tests a mutant names (its `tests`); a mutant
+                                      that survives them is run against every test, so the score
+                                      is still the whole suite's
 
 The scratch copy (build/mutate/source) holds the working tree's files, tracked
 and untracked but not ignored, and is synchronised file by file, so unchanged
@@ -35,7 +38,7 @@ except ModuleNotFoundError:  # Python < 3.11
 
 ROOT = Path(__file__).resolve().parent.parent
 REQUIRED = ("id", "file", "find", "replace", "description")
-OPTIONAL = ("occurrence", "occurrences", "equivalent")
+OPTIONAL = ("occurrence", "occurrences", "equivalent", "tests")
 
 
 @dataclass
@@ -48,6 +51,7 @@ class Mutant:
     occurrence: int | None = None
     occurrences: int | None = None
     equivalent: str | None = None
+    tests: str | None = None
 
 
 def load_mutants(path):
@@ -144,8 +148,10 @@ def build(build_dir, jobs):
     return result.returncode == 0, result.stdout + result.stderr
 
 
-def ctest(build_dir, jobs, timeout, stop_on_failure, exclude, exclude_regex=None):
+def ctest(build_dir, jobs, timeout, stop_on_failure, exclude, exclude_regex=None, include_regex=None):
     command = ["ctest", "--test-dir", str(build_dir), "-j", str(jobs), "--timeout", str(timeout)]
+    if include_regex:
+        command += ["-R", include_regex]
     if stop_on_failure:
         command.append("--stop-on-failure")
     if exclude:
@@ -180,6 +186,9 @@ def main():
     parser.add_argument("--stop-on-failure", action="store_true",
                         help="start no more tests once one has failed (the longest test runs first anyway, "
                              "so this saves little; by default every killing test is named)")
+    parser.add_argument("--targeted", action="store_true",
+                        help="run a mutant first against the tests its `tests` regex names (ctest -R), and "
+                             "against every test only if it survives them: the same outcome, sooner")
     parser.add_argument("--exclude-label", metavar="LABEL", help="ctest -LE LABEL (the default runs every test)")
     parser.add_argument("--exclude-regex", metavar="REGEX",
                         help="ctest -E REGEX, e.g. octave_test_build_script: it compiles the mutated sources "
@@ -257,8 +266,14 @@ def main():
                 print(f"{prefix}  BUILD FAILS  {seconds(time.monotonic() - t):>7}  {errors[0].strip() if errors else ''}",
                       flush=True)
                 continue
-            passed, failed, ran, log = ctest(build_dir, args.jobs, args.timeout, args.stop_on_failure,
-                                             args.exclude_label, args.exclude_regex)
+            passed, ran = True, baseline_count
+            if args.targeted and m.tests:
+                # A subset of the tests: a kill counts as it is, a survivor meets the whole suite.
+                passed, failed, _, log = ctest(build_dir, args.jobs, args.timeout, args.stop_on_failure,
+                                               args.exclude_label, args.exclude_regex, m.tests)
+            if passed:
+                passed, failed, ran, log = ctest(build_dir, args.jobs, args.timeout, args.stop_on_failure,
+                                                 args.exclude_label, args.exclude_regex)
         finally:
             path.write_text(original)
         elapsed = seconds(time.monotonic() - t)
