@@ -180,3 +180,79 @@ assert(~ok, 'beamstep:test:selftest', output);
 assert(contains_text(output, 'raised beamstep:Mullrok:badParameter'), 'beamstep:test:selftest', output);
 assert(~isempty(regexp(output, '\n  Orberok +\d+ of \d+ golden cases give the expected bits', 'once')), 'beamstep:test:selftest', output);
 assert(~isempty(regexp(output, 'beamstep self-test: \d+ passed, 1 failed\s*$', 'once')), 'beamstep:test:selftest', output);
+
+%% an expected zero of the other sign fails its case: the comparison is of bits, not values
+folder = tempname();
+mkdir(folder);
+cleanup = onCleanup(@() rmdir(folder, 's'));
+home = fileparts(which('beamstep_selftest'));
+copyfile(fullfile(home, 'beamstep_selftest.m'), folder);
+text = fileread(fullfile(home, 'beamstep_selftest_cases.txt'));
+% The first expected +0 or -0 of the file turns into the other one.
+[starts, ends] = regexp(text, '\nexpected [^\n]*', 'start', 'end');
+at = [];
+for k = 1:numel(starts)
+    at = regexp(text(starts(k):ends(k)), ' [08]000000000000000(?= |\r|$)', 'once');
+    if ~isempty(at)
+        at = starts(k) + at;
+        break;
+    end
+end
+assert(~isempty(at), 'beamstep:test:setup', 'no expected signed zero in the cases');
+text(at) = char('0' + 8*(text(at) == '0'));
+fid = fopen(fullfile(folder, 'beamstep_selftest_cases.txt'), 'w');
+fwrite(fid, text);
+fclose(fid);
+addpath(folder, '-begin');
+restore = onCleanup(@() rmpath(folder));
+[output, ok] = beamstep_evalc_output('beamstep_selftest()');
+assert(~ok, 'beamstep:test:selftest', output);
+assert(~isempty(regexp(output, 'beamstep self-test: \d+ passed, 1 failed\s*$', 'once')), 'beamstep:test:selftest', output);
+assert(~isempty(regexp(output, '(8000000000000000 \(-0\), got 0000000000000000 \(0\))|(0000000000000000 \(0\), got 8000000000000000 \(-0\))', ...
+                       'once')), 'beamstep:test:selftest', output);
+
+%% a case file with CRLF line ends (as a Windows checkout gives it) passes as it is
+folder = tempname();
+mkdir(folder);
+cleanup = onCleanup(@() rmdir(folder, 's'));
+home = fileparts(which('beamstep_selftest'));
+copyfile(fullfile(home, 'beamstep_selftest.m'), folder);
+text = strrep(fileread(fullfile(home, 'beamstep_selftest_cases.txt')), sprintf('\n'), sprintf('\r\n'));
+fid = fopen(fullfile(folder, 'beamstep_selftest_cases.txt'), 'w');
+fwrite(fid, text);
+fclose(fid);
+addpath(folder, '-begin');
+restore = onCleanup(@() rmpath(folder));
+[output, ok] = beamstep_evalc_output('beamstep_selftest()');
+assert(ok, 'beamstep:test:selftest', output);
+assert(~isempty(regexp(output, 'beamstep self-test: [1-9]\d* passed, 0 failed\s*$', 'once')), 'beamstep:test:selftest', output);
+
+%% a module that writes the field and then refuses the call fails the bad calls
+% A stand-in Mullrok, compiled here, writes the first value of its last
+% input and hands the call on to the real module (under another name),
+% which refuses the bad calls with their right identifiers.
+folder = tempname();
+mkdir(folder);
+cleanup = onCleanup(@() rmdir(folder, 's'));
+[home, ~, extension] = fileparts(which('Mullrok'));
+copyfile(fullfile(home, ['Mullrok' extension]), fullfile(folder, ['beamstep_refusing_module' extension]));
+fid = fopen(fullfile(folder, 'Mullrok.c'), 'w');
+fprintf(fid, '%s\n', '#include "mex.h"', ...
+        'void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {', ...
+        '    if (nrhs > 0 && mxIsDouble(prhs[nrhs - 1]) && !mxIsComplex(prhs[nrhs - 1]) && mxGetNumberOfElements(prhs[nrhs - 1]) > 0)', ...
+        '        mxGetPr(prhs[nrhs - 1])[0] = 42.0;', ...
+        '    mexCallMATLAB(nlhs, plhs, nrhs, (mxArray **) prhs, "beamstep_refusing_module");', ...
+        '}');
+fclose(fid);
+[compilerOutput, status] = mkoctfile('--mex', fullfile(folder, 'Mullrok.c'), '-o', fullfile(folder, ['Mullrok' extension]));
+assert(status == 0, 'beamstep:test:setup', compilerOutput);
+addpath(folder, '-begin');
+restore = onCleanup(@() rmpath(folder));
+clear('Mullrok');
+[output, ok] = beamstep_evalc_output('beamstep_selftest()');
+clear('restore');
+clear('Mullrok');
+assert(~ok, 'beamstep:test:selftest', output);
+assert(~isempty(regexp(output, '\n  bad calls +Mullrok, expected beamstep:Mullrok:\w+: wrote the field', 'once')), ...
+       'beamstep:test:selftest', output);
+assert(isempty(regexp(output, '\n  bad calls +\w+, expected [^\n]*raised', 'once')), 'beamstep:test:selftest', output);

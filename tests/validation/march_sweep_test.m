@@ -10,7 +10,8 @@ function march_sweep_test()
 %   is not installed. Then a value that fails in the middle of five, in
 %   both modes: the sweep goes on, the other results keep their bits, the
 %   failed value has its identifier and message and the warning names it;
-%   the default number of workers is the cores less one, at most the values.
+%   the default number of workers is the cores less one, at most the values,
+%   and without options the sweep chooses parcellfun too.
 if exist('OCTAVE_VERSION', 'builtin') == 0 || isempty(pkg('list', 'parallel'))
   fprintf('march_sweep_test: skipped, the parallel package (octave-parallel) is not installed\n');
   return;
@@ -67,5 +68,11 @@ end
 fprintf(['  a failing value in the middle (3 of 5), parcellfun and serial: the other 4 results, bit for bit; its ' ...
          'error %s (%s) in both; %d workers by default (%d cores)\n'], infos(1).errors(3).identifier, ...
         infos(1).errors(3).message, infos(1).workers, nproc());
+% Without options ('auto'): parcellfun.
+[doubled, auto] = beamstep_sweep(@(v) 2*v, {1, 2});
+if ~strcmp(auto.mode, 'parcellfun') || ~isequal(doubled, {2, 4})
+  error('beamstep:validation', 'the default sweep ran by %s, not by parcellfun', auto.mode);
+end
+fprintf('  the default mode: %s\n', auto.mode);
 end
 
