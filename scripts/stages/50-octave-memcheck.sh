@@ -21,7 +21,9 @@ cmake_build "$build" -DOctaveMex_OCTAVE_CLI="$memcheck" -DBEAMSTEP_OCTAVE_CLI="$
 # the layers' negative controls (both layer validations five times over), the
 # media presets (MATLAB-side formulas and fits, no module call), and
 # the exposure figures' and the saving's tests (whole marches of MATLAB-side
-# work and file formats; their module calls are the maps test's, which runs);
-# the other march tests run.
+# work and file formats; their module calls are the maps test's, which runs),
+# the examples of examples/ (whole marches and a parallel sweep), the marches
+# against exact answers (a dozen marches of calls the other tests make) and
+# the exact values of march/ (no module call at all); the other march tests run.
 run_ctest "$build" -R '^(octave_test_|validation\.)' \
-  -E '^(validation\.(march_(focused_gain|sweep|problem|checks|near_field)|layers_negative_controls|presets|exposure_gaussian|results_save)|octave_test_examples)$' --timeout 1800
+  -E '^(validation\.(march_(focused_gain|sweep|problem|checks|near_field|examples|exact_marches|exact_values)|layers_negative_controls|presets|exposure_gaussian|results_save)|octave_test_examples)$' --timeout 1800
