@@ -11,6 +11,8 @@ fails; it survives when every test passes. Run on demand, not in CI.
     scripts/mutate.py --targeted      first only the tests a mutant names (its `tests`); a mutant
                                       that survives them is run against every test, so the score
                                       is still the whole suite's
+    scripts/mutate.py --quick         only the tests each mutant names: a first look, whose
+                                      survivors may still fall to other tests (not the score)
 
 The scratch copy (build/mutate/source) holds the working tree's files, tracked
 and untracked but not ignored, and is synchronised file by file, so unchanged
@@ -189,6 +191,9 @@ def main():
     parser.add_argument("--targeted", action="store_true",
                         help="run a mutant first against the tests its `tests` regex names (ctest -R), and "
                              "against every test only if it survives them: the same outcome, sooner")
+    parser.add_argument("--quick", action="store_true",
+                        help="run a mutant only against its `tests` (the whole suite where it names none): "
+                             "its survivors may fall to other tests, so this is not the score")
     parser.add_argument("--exclude-label", metavar="LABEL", help="ctest -LE LABEL (the default runs every test)")
     parser.add_argument("--exclude-regex", metavar="REGEX",
                         help="ctest -E REGEX, e.g. octave_test_build_script: it compiles the mutated sources "
@@ -267,11 +272,11 @@ def main():
                       flush=True)
                 continue
             passed, ran = True, baseline_count
-            if args.targeted and m.tests:
+            if (args.targeted or args.quick) and m.tests:
                 # A subset of the tests: a kill counts as it is, a survivor meets the whole suite.
                 passed, failed, _, log = ctest(build_dir, args.jobs, args.timeout, args.stop_on_failure,
                                                args.exclude_label, args.exclude_regex, m.tests)
-            if passed:
+            if passed and not (args.quick and m.tests):
                 passed, failed, ran, log = ctest(build_dir, args.jobs, args.timeout, args.stop_on_failure,
                                                  args.exclude_label, args.exclude_regex)
         finally:
@@ -297,7 +302,7 @@ def main():
     killed = len(outcomes["killed"])
     scored = killed + len(outcomes["survived"])
     percent = f" ({100 * killed / scored:.0f}%)" if scored else ""
-    summary = (f"score: {killed}/{scored} non-equivalent mutants killed{percent}; "
+    summary = (f"{'quick look (each mutant against its own tests only)' if args.quick else 'score'}: {killed}/{scored} non-equivalent mutants killed{percent}; "
                f"{len(outcomes['equivalent'])} equivalent survived as explained; "
                f"{len(outcomes['stale'])} stale; {len(outcomes['build fails'])} failed to build; "
                f"run time {seconds(time.monotonic() - started)}")
