@@ -7,6 +7,7 @@ function march_exact_marches_test()
 %   step counts and must fall with the steps. Then the march's warnings on
 %   cases that trigger them only late in the march, and not before.
 exact_marches();
+spreading_plane_wave();
 late_warnings();
 fprintf('march_exact_marches_test: passed\n');
 end
@@ -43,6 +44,29 @@ for c = 1:size(cases, 1)
   if any(errors > bounds) || ~(errors(2) < errors(1))
     error('beamstep:validation', '%s: on-axis errors %s against the exact beam, bounds %s', label, ...
           mat2str(errors, 3), mat2str(bounds));
+  end
+end
+end
+
+function spreading_plane_wave()
+% Without diffraction and absorption the spreading frame steps
+% p_sigma = N/(1 + sigma) p p_tau: the Fubini wave at N log(1 + sigma).
+% Each nonlinear sub-step must take the mean of 1/(1 + sigma) over its own
+% stretch of the step.
+tau = (-128:128).' * (2*pi/256);
+grid = beamstep_grid(tau, [0 1]);
+source = repmat(sin(tau), 1, 2);
+source([1 end], :) = 0;
+medium = struct('K', 0, 'delta', 0, 'N', 0.8);
+exact = fubini_solution(tau, log(2), medium.N);
+for splitting = {'lie', 'strang'}
+  result = beamstep_march(source, medium, grid, 'distance', 1, 'steps', 8, 'frame', 'spreading', ...
+                          'splitting', splitting{1}, 'progress', false);
+  error_ = max(abs(result.field(:, 1) - exact));
+  fprintf('  %-40s error against Fubini at N log 2: %.2e\n', [splitting{1} ', spreading frame, N only'], error_);
+  if error_ > 1.5e-3   % the nonlinear step's own error at 256 samples a period is 8e-4
+    error('beamstep:validation', '%s splitting in the spreading frame: %.3g from the Fubini wave at N log(1 + sigma)', ...
+          splitting{1}, error_);
   end
 end
 end
