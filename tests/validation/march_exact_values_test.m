@@ -16,6 +16,7 @@ burgers();
 gaussian_beam();
 quasilinear();
 coefficients();
+physical_units();
 fprintf('march_exact_values_test: passed\n');
 end
 
@@ -209,6 +210,33 @@ for setting = [0.01 1e6 1500; 0.02 2e6 1540]'
   % The spreading frame's time shift: (1 + sigma) r^2/(4 K).
   check_near(c.timeShift(0.5, 0.3), 1.5*0.09/(4*c.K), 1e-12*c.timeShift(0.5, 0.3), 'the spreading frame''s time shift');
 end
+end
+
+function physical_units()
+% Air: far above its relaxation frequencies the classical term, which
+% falls as 1/pressure, is all of the absorption.
+for temperature = [0 20]
+  ratio = air_absorption_iso9613(1e8, temperature, 50, 2*101325)/air_absorption_iso9613(1e8, temperature, 50, 101325);
+  check_near(ratio, 0.5, 5e-3, sprintf('air absorption at two atmospheres, %g C', temperature));
+end
+% A fitted thermoviscous term: its diffusivity D absorbs D omega^2/(2 c^3),
+% the f^2 part of the fitted attenuation far above the processes.
+for c0 = [1500 343]
+  fit = beamstep_power_law_fit(1e-12, 1.8, [1e5 1e7], c0, 'thermoviscous', true, 'processes', 2);
+  q = 1e11;
+  rise = fit.attenuationAt(2*q) - fit.attenuationAt(q);
+  check_near(fit.diffusivity*(2*pi)^2*3*q^2/(2*c0^3), rise, 1e-6*rise, sprintf('the fitted diffusivity, c = %g', c0));
+end
+% SI results: z in mm, pressures in MPa, the intensity p^2/(2 rho c) in W/cm^2.
+problem = beamstep_problem('frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, 'pressure', 1e5, 'medium', 'water');
+result = struct('sigmas', [0 0.5 1], 'peakPositive', [1 2 3], 'peakNegative', [-1 -3 -2], 'harmonics', [1 2i 0.5; 0 0 0], ...
+                'waveforms', zeros(problem.grid.rows, 0), 'waveformSigmas', zeros(1, 0));
+si = beamstep_si(problem, result);
+check_near(si.z, [0 30 60], 1e-12, 'beamstep_si: z');
+check_near(si.harmonics(1, :), [0.1 0.2 0.05], 1e-15, 'beamstep_si: the fundamental');
+check_near(si.intensity, ([1e5 2e5 0.5e5]).^2/(2*998*1482)/1e4, 1e-12, 'beamstep_si: the intensity');
+check_near([si.focus.fundamental si.focus.fundamentalZ si.focus.peakNegative si.focus.peakNegativeZ], [0.2 30 -0.3 30], 1e-12, ...
+           'beamstep_si: the focus');
 end
 
 function check_near(observed, expected, tolerance, label)

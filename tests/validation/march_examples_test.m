@@ -54,6 +54,9 @@ text = evalc('results = focused_transducer(''pressures'', 0.5e6);');
 shown = numbers(text, 'linear gain (\S+)\)');
 k = 2*pi*1e6/1482;   % 1 MHz in water
 check(numel(shown) == 1 && abs(shown - k*0.015^2/(2*0.06)) < 0.006, text, 'focused_transducer: the gain of its focus');
+% The focal region crossed in at least 25 G steps a unit of sigma (1.5 d).
+steps = numbers(text, '(\d+) steps to');
+check(numel(steps) == 1 && steps >= 25*shown*1.5, text, 'focused_transducer: too few steps for its focal gain');
 peaks = numbers(text, 'p\+ (\S+) MPa at (\S+) mm, p- (\S+) MPa at (\S+) mm');
 f = results(1).focus;
 check(isequal(size(peaks), [1 4]) && all(abs(peaks - [f.peakPositive f.peakPositiveZ f.peakNegative f.peakNegativeZ]) < 0.06), ...
