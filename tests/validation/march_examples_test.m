@@ -5,8 +5,7 @@ function march_examples_test()
 %   example shows: the beam and the plane wave close to their exact
 %   solutions, the focused beam's peak near its focus at about its gain, the
 %   transducer's paraxial gain k a^2/(2 d) of the 60 mm focus it names, and
-%   the sweep's second harmonic growing as the square of a small amplitude,
-%   the same bits in parallel as in a plain loop.
+%   the sweep's second harmonic growing as the square of a small amplitude.
 state = warning('off', 'all');   % short marches: the step warnings are expected
 restore = onCleanup(@() warning(state));
 beam();
@@ -65,12 +64,13 @@ check(peaks(2) > 45 && peaks(2) < 60 && peaks(1) > 4 && peaks(1) < 8, text, 'foc
 end
 
 function sweep()
-text = evalc('result = amplitude_sweep(''amplitudes'', [0.25 0.5], ''workers'', 2);');
+% No plain loop after the sweep: the sweep test holds parallel and serial bits.
+text = evalc('result = amplitude_sweep(''amplitudes'', [0.25 0.5], ''workers'', 2, ''serial'', false);');
 shown = numbers(text, 'amplitude (\S+): peak p\+ (\S+), p- (\S+), largest second harmonic (\S+)');
 check(isequal(size(shown), [2 4]) && all(abs(shown(:, 1).' - [0.25 0.5]) < 1e-12) && ...
       all(abs(shown(:, 4).' - result.secondHarmonic) < 1e-3), text, 'amplitude_sweep: the lines printed');
-check(result.identical == 1 && ~isempty(regexp(text, 'results bit-identical: 1', 'once')), text, ...
-      'amplitude_sweep: parallel and plain runs differ');
+check(~isempty(regexp(text, sprintf('amplitude_sweep: 2 amplitudes by %s on \\d+ workers', result.mode), 'once')), text, ...
+      'amplitude_sweep: its first line');
 % Quasi-linear: the second harmonic grows as the square of the amplitude.
 ratio = result.secondHarmonic(2)/result.secondHarmonic(1);
 check(ratio > 3.3 && ratio < 4.2, text, sprintf('amplitude_sweep: the second harmonic grows by %.3g for twice the amplitude', ratio));
