@@ -49,7 +49,7 @@ check(shown(2) > 0.7 && shown(2) < 1 && shown(1) > 10 && shown(1) < 15 && shown(
 end
 
 function transducer()
-text = evalc('results = focused_transducer(''pressures'', 0.5e6);');
+text = evalc('results = focused_transducer(''pressures'', 0.5e6, ''figure'', '''');');
 shown = numbers(text, 'linear gain (\S+)\)');
 k = 2*pi*1e6/1482;   % 1 MHz in water
 check(numel(shown) == 1 && abs(shown - k*0.015^2/(2*0.06)) < 0.006, text, 'focused_transducer: the gain of its focus');
