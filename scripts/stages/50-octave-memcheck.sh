@@ -23,7 +23,10 @@ cmake_build "$build" -DOctaveMex_OCTAVE_CLI="$memcheck" -DBEAMSTEP_OCTAVE_CLI="$
 # the exposure figures' and the saving's tests (whole marches of MATLAB-side
 # work and file formats; their module calls are the maps test's, which runs),
 # the examples of examples/ (whole marches and a parallel sweep), the marches
-# against exact answers (a dozen marches of calls the other tests make) and
-# the exact values of march/ (no module call at all); the other march tests run.
+# against exact answers (a dozen marches of calls the other tests make), the
+# exact values of march/ (no module call at all), and the checkpoints' test
+# (whole marches failed, resumed and continued, and their files: about 260 s
+# here, its module calls those of march_continue, which runs); the other march
+# tests run.
 run_ctest "$build" -R '^(octave_test_|validation\.)' \
-  -E '^(validation\.(march_(focused_gain|sweep|problem|checks|near_field|examples|exact_marches|exact_values)|layers_negative_controls|presets|exposure_gaussian|results_save)|octave_test_examples)$' --timeout 1800
+  -E '^(validation\.(march_(focused_gain|sweep|problem|checks|near_field|examples|exact_marches|exact_values|checkpoint)|layers_negative_controls|presets|exposure_gaussian|results_save)|octave_test_examples)$' --timeout 1800

@@ -4,7 +4,7 @@ function march_checkpoint_test()
 %   steps with harmonics, waveforms, fields and maps:
 %   1. With a checkpoint every 2 steps it has the bits of the march without
 %      (checkpoints are counted in steps and change no sub-step).
-%   2. An error injected in step n = 2 ... 7 (3, 6, 7 under valgrind; a stand-in for a module's,
+%   2. An error injected in step n = 2 ... 7 (a stand-in for a module's,
 %      from a shadow of beamstep_harmonics on a scratch path) ends the march
 %      with its own identifier; the file then holds the last checkpoint
 %      (step 2*floor((n-1)/2)) beside the failure: its identifier and
@@ -37,9 +37,6 @@ resumed = 0;
 owing = 0;   % checkpoints that held a field owing part of a step (a splitting that joins)
 frames = {'fixed', 'spreading'};
 failing = 2:steps;   % the steps an error is injected into
-if under_valgrind()   % each call 20-150 times slower: one frame, three failures
-  [frames, failing] = deal({'spreading'}, [3 6 7]);
-end
 for splitting = beamstep_splitting()
   for frame = frames
     options = [checkpointed, {'splitting', splitting{1}, 'frame', frame{1}}];

@@ -4,7 +4,7 @@ function march_continue_test()
 %      schemes, with all terms on (relaxation too): a march of 7 steps to
 %      sigma = 0.9 against its first k steps continued by the other 7 - k,
 %      for every k = 1 ... 6, and against three parts (2 + 3 + 2 steps)
-%      (under valgrind one frame and scheme, k = 1, 4, 6).
+%      (under valgrind one frame and scheme, k = 4).
 %      The field, sigma, the step size and every record (sigmas, peaks,
 %      harmonics, waveforms and fields asked on either side of the split)
 %      must have the bits of the whole. The first part is a march of k
@@ -33,12 +33,12 @@ fieldsAt = ds*[2.6 6];         % a part that ends there may take it
 
 % 1. Split in two (and in three), every splitting, frame and scheme
 % (under valgrind, where each call is 20-150 times slower: the spreading
-% frame and Crank-Nicolson, split after steps 1, 4 and 6).
+% frame and Crank-Nicolson, split after step 4, the maps after step 4).
 frames = {'fixed', 'spreading'};
 schemes = {'crank-nicolson', 'implicit'};
 splits = 1:steps - 1;
 if under_valgrind()
-  [frames, schemes, splits] = deal({'spreading'}, {'crank-nicolson'}, [1 4 6]);
+  [frames, schemes, splits] = deal({'spreading'}, {'crank-nicolson'}, 4);
 end
 compared = 0;
 recomputedMissed = 0;
@@ -86,7 +86,11 @@ end
 maps = {'maps', {'peakPositive', 'intensity', 'harmonics'}, 'mapEvery', 2, 'mapHarmonics', 2};
 common = [records, maps];
 whole = beamstep_march(source, medium, grid, common{:}, 'distance', distance, 'steps', steps);
-for k = [2 4 6]
+mappedSplits = [2 4 6];
+if under_valgrind()
+  mappedSplits = 4;
+end
+for k = mappedSplits
   first = first_part(source, medium, grid, common, k, ds, [], []);
   rest = beamstep_march(first, medium, grid, common{:}, 'steps', steps - k);
   expect_same(rest, whole, sprintf('maps, split after step %d', k));
@@ -98,7 +102,7 @@ for k = [2 4 6]
     end
   end
 end
-fprintf('  maps every 2 steps, split after steps 2, 4, 6: the maps of the whole, bit for bit\n');
+fprintf('  maps every 2 steps, split after steps %s: the maps of the whole, bit for bit\n', mat2str(mappedSplits));
 
 % 3. What a continuation leaves alone, and what it refuses.
 first = first_part(source, medium, grid, records, 3, ds, [], []);
