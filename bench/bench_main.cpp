@@ -129,8 +129,9 @@ void printSummary(const SummaryReporter& r, const std::vector<Shape>& shapes) {
     // The nonlinear sub-step, one sub-step a call, against Orbetane in this run.
     std::printf("\nnonlinear_step: one sub-step (Courant number 0.4), a new output per call; an unknown is one value "
                 "computed, (rowCount-2)*colCount\n\n"
-                "| shape | ns/unknown | cycles/unknown | ÷ Orbetane per unknown | allocation %% of call | plain ÷ kernel |\n"
-                "|---|---|---|---|---|---|\n");
+                "| shape | ns/unknown | cycles/unknown | ÷ Orbetane per unknown | allocation %% of call | plain ÷ kernel | "
+                "in place ns/unknown | in place ÷ Orbetane | spread %% | in place spread %% |\n"
+                "|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Shape& shape : shapes) {
         const std::string label = shapeLabel(shape);
         const Measurement* kernel = r.find("nonlinear_step/kernel/" + label);
@@ -139,9 +140,22 @@ void printSummary(const SummaryReporter& r, const std::vector<Shape>& shapes) {
         char allocation[32] = "-";
         if (reused != nullptr)
             std::snprintf(allocation, sizeof allocation, "%.1f", 100.0 * (1.0 - cycles(*reused) / cycles(*kernel)));
-        std::printf("| %s | %.3f | %.2f | %s | %s | %s |\n", label.c_str(), kernel->secondsPerUnknown * 1e9,
-                    cycles(*kernel), ratio(kernel, r.find("Orbetane/kernel/" + label)).c_str(), allocation,
-                    ratio(r.find("nonlinear_step/plain/" + label), reused).c_str());
+        const Measurement* inPlace = r.find("nonlinear_step/inPlace/" + label);
+        char inPlaceText[32] = "-";
+        if (inPlace != nullptr) std::snprintf(inPlaceText, sizeof inPlaceText, "%.3f", inPlace->secondsPerUnknown * 1e9);
+        const auto spreadOf = [&r](const std::string& name) {
+            const double spread = r.spread(name);
+            char text[32] = "-";
+            if (spread >= 0) std::snprintf(text, sizeof text, "%.1f", 100.0 * spread);
+            return std::string(text);
+        };
+        std::printf("| %s | %.3f | %.2f | %s | %s | %s | %s | %s | %s | %s |\n", label.c_str(),
+                    kernel->secondsPerUnknown * 1e9, cycles(*kernel),
+                    ratio(kernel, r.find("Orbetane/kernel/" + label)).c_str(), allocation,
+                    ratio(r.find("nonlinear_step/plain/" + label), reused).c_str(), inPlaceText,
+                    ratio(inPlace, r.find("Orbetane/kernel/" + label)).c_str(),
+                    spreadOf("nonlinear_step/kernel/" + label).c_str(),
+                    spreadOf("nonlinear_step/inPlace/" + label).c_str());
     }
 
     // How soon the absorption pivots repeat, so that the rest is filled.

@@ -1,7 +1,9 @@
 // The nonlinear sub-step's benchmarks: one sub-step (dsigma inside the
 // stability limit) as the module runs it, a new output allocated every call;
 // the same into an output reused from call to call (what allocation costs);
-// and the plain path (vectorisation off) into a reused output. `unknowns` is
+// in place, as nonlinear_step_in_place runs it (the field advanced call after
+// call: max|p| never grows, so every call stays one sub-step); and the plain
+// path (vectorisation off) into a reused output. `unknowns` is
 // the number of values the step computes, (rowCount - 2) * colCount.
 #include "bench_kernels.h"
 
@@ -35,7 +37,7 @@ std::vector<double> nonlinearField(const Shape& shape) {
     return field;
 }
 
-enum class Variant { allocating, reused, plain };
+enum class Variant { allocating, reused, inPlace, plain };
 
 void runNonlinear(benchmark::State& state, const Shape& shape, Variant variant) {
     const std::vector<double> field = nonlinearField(shape);
@@ -50,6 +52,7 @@ void runNonlinear(benchmark::State& state, const Shape& shape, Variant variant) 
         return;
     }
     std::vector<double> reused(field.size());
+    std::vector<double> stepped = field;
     for (auto _ : state) {
         if (variant == Variant::allocating) {
             // As the module: a new, uninitialised output per call.
@@ -59,6 +62,10 @@ void runNonlinear(benchmark::State& state, const Shape& shape, Variant variant) 
             benchmark::ClobberMemory();
         } else if (variant == Variant::reused) {
             nonlinearStep(rows, cols, coefficient, dtau, dsigma, field.data(), reused.data());
+            benchmark::ClobberMemory();
+        } else if (variant == Variant::inPlace) {
+            const NonlinearPlan p = nonlinearStep(rows, cols, coefficient, dtau, dsigma, stepped.data(), stepped.data());
+            if (p.substeps != 1.0) state.SkipWithError("the in-place step grew past one sub-step");
             benchmark::ClobberMemory();
         } else {
             const NonlinearPlan p = nonlinearStepPlan(rows, cols, coefficient, dtau, dsigma, field.data());
@@ -77,7 +84,8 @@ void registerNonlinearBenchmarks(const std::vector<Shape>& shapes, bool once) {
     for (const Shape& shape : shapes) {
         const std::string label = shapeLabel(shape);
         const std::pair<const char*, Variant> variants[] = {
-            {"kernel", Variant::allocating}, {"reused", Variant::reused}, {"plain", Variant::plain}};
+            {"kernel", Variant::allocating}, {"reused", Variant::reused}, {"inPlace", Variant::inPlace},
+            {"plain", Variant::plain}};
         for (const auto& [name, variant] : variants) {
             if (shape.subnormalTails && variant == Variant::plain) continue;
             const Variant v = variant;
