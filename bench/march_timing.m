@@ -49,23 +49,23 @@ function table = march_timing(moduleFolder, cases)
             'own sum', 'Orbet.', 'xOrbet', 'rest %', 'calls', 'substep', 'fields', 'column');
     table = struct([]);
     for m = 1:numel(marches)
-        spec = marches{m};
-        own = ownCosts(spec);
+        trial = marches{m};
+        own = ownCosts(trial);
         runs = cell(size(splittings));
         for s = 1:numel(splittings)
-            runs{s} = @() beamstep_march(spec.source, spec.medium, spec.grid, spec.options{:}, ...
+            runs{s} = @() beamstep_march(trial.source, trial.medium, trial.grid, trial.options{:}, ...
                                          'splitting', splittings{s}, 'progress', false);
         end
-        [timings, ratios] = timeMarches(runs, spec, repeats);
+        [timings, ratios] = timeMarches(runs, trial, repeats);
         for s = 1:numel(splittings)
             [seconds, parts] = deal(timings(s).seconds, timings(s).parts);
             counts = countCalls(runs{s}, counter);
-            unknowns = double(spec.grid.rows) * double(spec.grid.cols) * spec.steps;
-            ownSum = spec.orbetaneCalls * max(0, own.orbetane) + (2 * spec.steps) * own.mullotane + ...
+            unknowns = double(trial.grid.rows) * double(trial.grid.cols) * trial.steps;
+            ownSum = trial.orbetaneCalls * max(0, own.orbetane) + (2 * trial.steps) * own.mullotane + ...
                      counts.fieldCalls * own.nonlinearCall + counts.fieldSubsteps * own.nonlinearSubstep;
-            bare = spec.steps * own.orbetane;
-            row = struct('march', spec.name, 'splitting', splittings{s}, ...
-                         'shape', sprintf('%dx%d', spec.grid.rows, spec.grid.cols), 'steps', spec.steps, ...
+            bare = trial.steps * own.orbetane;
+            row = struct('march', trial.name, 'splitting', splittings{s}, ...
+                         'shape', sprintf('%dx%d', trial.grid.rows, trial.grid.cols), 'steps', trial.steps, ...
                          'seconds', seconds, 'modules', parts.modules, 'nonlinear', parts.nonlinear, ...
                          'rest', parts.elsewhere, 'ownSum', ownSum, 'bareOrbetane', bare, 'ratio', ratios(s), ...
                          'calls', counts.fieldCalls, 'substeps', counts.fieldSubsteps, ...
@@ -85,7 +85,7 @@ function table = march_timing(moduleFolder, cases)
 end
 
 % The focused example's march: its grid, source, medium and records.
-function spec = focusedMarch(smoke)
+function trial = focusedMarch(smoke)
     G = 5;
     K = 1/(4*G);
     rows = round(13*80);
@@ -100,14 +100,14 @@ function spec = focusedMarch(smoke)
     burst = @(tau) beamstep_burst(tau, grid, 8, 2, 2*2*pi);
     source = beamstep_piston(grid, burst, 1, 'focus', 1, 'K', K);
     source([1 end], :) = 0;
-    spec = struct('name', 'focused', 'grid', grid, 'source', source, 'steps', steps, 'orbetaneCalls', steps, ...
+    trial = struct('name', 'focused', 'grid', grid, 'source', source, 'steps', steps, 'orbetaneCalls', steps, ...
                   'medium', struct('K', K, 'delta', 0.002*(2*pi)^2, 'N', 0.1*2*pi));
-    spec.options = {'distance', 1.5, 'steps', steps, 'harmonics', 5, 'analysis', [5 8]*2*pi, ...
+    trial.options = {'distance', 1.5, 'steps', steps, 'harmonics', 5, 'analysis', [5 8]*2*pi, ...
                     'waveformsAt', [0.5 0.9 1 1.2]};
 end
 
 % A plane wave through its shock (no diffraction: two columns, the last held).
-function spec = planeWaveMarch(smoke)
+function trial = planeWaveMarch(smoke)
     samples = 4096;
     steps = 300;
     if smoke
@@ -118,32 +118,32 @@ function spec = planeWaveMarch(smoke)
     grid = beamstep_grid(tau, [0 1]);
     source = repmat(sin(tau), 1, 2);
     source([1 end], :) = 0;
-    spec = struct('name', 'plane wave', 'grid', grid, 'source', source, 'steps', steps, 'orbetaneCalls', 0, ...
+    trial = struct('name', 'plane wave', 'grid', grid, 'source', source, 'steps', steps, 'orbetaneCalls', 0, ...
                   'medium', struct('K', 0, 'delta', 1/100, 'N', 1));
-    spec.options = {'distance', 3, 'steps', steps, 'waveformsAt', [0.5 1 1.5 3]};
+    trial.options = {'distance', 3, 'steps', steps, 'waveformsAt', [0.5 1 1.5 3]};
 end
 
 % Each module bare on a field of the march's shape: a Crank-Nicolson
 % diffraction and absorption call, and nonlinear_step's cost as a call
 % (its pass for max|p| and its new field) plus its sub-steps.
-function own = ownCosts(spec)
-    rows = int32(spec.grid.rows);
-    cols = int32(spec.grid.cols);
-    field = spec.source;
+function own = ownCosts(trial)
+    rows = int32(trial.grid.rows);
+    cols = int32(trial.grid.cols);
+    field = trial.source;
     repeats = 9;
-    ds = spec.options{2} / spec.steps;
+    ds = trial.options{2} / trial.steps;
     own.orbetane = NaN;   % a march without diffraction calls none
-    if spec.medium.K > 0
+    if trial.medium.K > 0
         own.orbetane = median(arrayfun(@(k) timeInPlace(@(f) Orbetane(rows, cols, -ds/2, ds, ...
-                                   4*spec.medium.K*spec.grid.dtau, spec.grid.dr, f), field), 1:repeats));
+                                   4*trial.medium.K*trial.grid.dtau, trial.grid.dr, f), field), 1:repeats));
     end
-    own.mullotane = median(arrayfun(@(k) timeInPlace(@(f) Mullotane(rows, cols, spec.medium.delta, ...
-                                spec.grid.dtau, ds/2, f), field), 1:repeats));
+    own.mullotane = median(arrayfun(@(k) timeInPlace(@(f) Mullotane(rows, cols, trial.medium.delta, ...
+                                trial.grid.dtau, ds/2, f), field), 1:repeats));
     % One and four sub-steps (Courant number 0.5 a sub-step at max|p|).
     peak = max(abs(field(:)));
-    one = 0.5 * spec.grid.dtau / (2 * peak);
-    t1 = median(arrayfun(@(k) timeCall(@() nonlinear_step(field, 1, spec.grid.dtau, one)), 1:repeats));
-    t4 = median(arrayfun(@(k) timeCall(@() nonlinear_step(field, 1, spec.grid.dtau, 4 * one)), 1:repeats));
+    one = 0.5 * trial.grid.dtau / (2 * peak);
+    t1 = median(arrayfun(@(k) timeCall(@() nonlinear_step(field, 1, trial.grid.dtau, one)), 1:repeats));
+    t4 = median(arrayfun(@(k) timeCall(@() nonlinear_step(field, 1, trial.grid.dtau, 4 * one)), 1:repeats));
     own.nonlinearSubstep = (t4 - t1) / 3;
     own.nonlinearCall = t1 - own.nonlinearSubstep;
 end
@@ -165,24 +165,24 @@ end
 % Each march in turn, and the march's bare Orbetane calls, repeats times
 % over: a host whose load drifts slows them alike. The median march with its
 % parts, and the median of each repeat's ratio to the bare calls.
-function [timings, ratios] = timeMarches(runs, spec, repeats)
+function [timings, ratios] = timeMarches(runs, trial, repeats)
     totals = zeros(repeats, 4, numel(runs));
     bare = zeros(repeats, 1);
-    rows = int32(spec.grid.rows);
-    cols = int32(spec.grid.cols);
-    ds = spec.options{2} / spec.steps;
+    rows = int32(trial.grid.rows);
+    cols = int32(trial.grid.cols);
+    ds = trial.options{2} / trial.steps;
     for k = 1:repeats
         for s = 1:numel(runs)
             result = runs{s}();
             totals(k, :, s) = [result.seconds.total, result.seconds.modules, result.seconds.nonlinear, ...
                                result.seconds.elsewhere];
         end
-        if spec.medium.K > 0
-            f = spec.source;
+        if trial.medium.K > 0
+            f = trial.source;
             f(1) = f(1);          % a field of its own: the module writes in place
             t = tic;
-            for n = 1:spec.steps
-                Orbetane(rows, cols, -ds/2, ds, 4*spec.medium.K*spec.grid.dtau, spec.grid.dr, f);
+            for n = 1:trial.steps
+                Orbetane(rows, cols, -ds/2, ds, 4*trial.medium.K*trial.grid.dtau, trial.grid.dr, f);
             end
             bare(k) = toc(t);
         else

@@ -160,15 +160,15 @@ assert(strcmp(id, 'beamstep:focused_beam:badCount') && strncmp(message, 'focused
        'beamstep:test:identifier', [id ': ' message]);
 
 %% a optionTable is checked too: defaults of their kinds, kinds that exist
-specs = {
+badTables = {
     {'steps', 0, 'whole number in [1, Inf)'}
     {'steps', 1, 'whole numbers'}
     {'steps', 1, 'whole number in 1 to 2'}
     {'steps', 1, 'logical in [0, 1]'}
     {'steps', 1}
 };
-for k = 1:numel(specs)
-    id = beamstep_error_id(@() beamstep_options('beamstep_demo', specs{k}, {}));
+for k = 1:numel(badTables)
+    id = beamstep_error_id(@() beamstep_options('beamstep_demo', badTables{k}, {}));
     assert(strcmp(id, 'beamstep:options:badSpec'), 'beamstep:test:identifier', sprintf('optionTable %d: "%s"', k, id));
 end
 
