@@ -32,7 +32,7 @@ if nargin < 1
 end
 file = beamstep_options('beamstep_checkpoint', 'file', file, 'text', 'badFile');
 try
-  held = load(file);
+  held = march_load_checkpoint(file);
 catch err
   error('beamstep:checkpoint:unreadable', 'beamstep_checkpoint: %s cannot be read: %s', file, err.message);
 end

@@ -12,7 +12,7 @@ function from = march_resume_state(from, file, plan)
 %
 %   See also beamstep_march, beamstep_checkpoint, march_checkpoint_plan.
 try
-  held = load(file);
+  held = march_load_checkpoint(file);
 catch err
   error('beamstep:march:badResume', 'beamstep_march: the checkpoint %s cannot be read (%s); delete it to start over', ...
         file, err.message);

@@ -8,6 +8,8 @@ function march_write_checkpoint(file, checkpoint, failure)
 %   old file copied there first, to add to it) and renamed over file, so
 %   that an interruption or a failed write never leaves a half-written
 %   checkpoint under the name; a partial file left behind is removed.
+%   The file's name is the caller's: it reaches no shell and no pattern
+%   (Octave's copyfile runs cp through the shell and delete globs).
 %   The format holds a variable of any size: Octave's own binary format,
 %   MATLAB's -v7.3 (HDF5); MAT -v7 would hold at most 2 GB a variable.
 %
@@ -19,7 +21,7 @@ try
   if nargin < 3
     host_save(inOctave, partial, 'checkpoint', checkpoint, false);
   elseif exist(file, 'file')
-    copyfile(file, partial);
+    copy_bytes(file, partial);
     host_save(inOctave, partial, 'failure', failure, true);
   else
     host_save(inOctave, partial, 'failure', failure, false);
@@ -53,9 +55,36 @@ else
 end
 end
 
+function copy_bytes(from, to)
+% The old checkpoint read and written a block at a time, by the file
+% functions alone: a name with quotes, $( ), [ ] or * stays a name.
+source = fopen(from, 'r');
+if source < 0
+  error('beamstep:march:checkpointWrite', 'cannot read %s', from);
+end
+closeSource = onCleanup(@() fclose(source));
+target = fopen(to, 'w');
+if target < 0
+  error('beamstep:march:checkpointWrite', 'cannot write %s', to);
+end
+closeTarget = onCleanup(@() fclose(target));
+block = fread(source, 2^24, '*uint8');
+while ~isempty(block)
+  if fwrite(target, block, 'uint8') ~= numel(block)
+    error('beamstep:march:checkpointWrite', 'cannot write %s', to);
+  end
+  block = fread(source, 2^24, '*uint8');
+end
+end
+
 function remove_if_there(file)
-% A partial checkpoint, left by an interruption or a failed write, goes.
+% A partial checkpoint, left by an interruption or a failed write, goes:
+% that one file (Octave's delete would take the name as a pattern).
 if exist(file, 'file')
-  delete(file);
+  if exist('OCTAVE_VERSION', 'builtin') ~= 0
+    unlink(file);
+  else
+    delete(file);
+  end
 end
 end

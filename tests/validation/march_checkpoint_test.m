@@ -17,6 +17,8 @@ function march_checkpoint_test()
 %   4. Refused: resume without a file, a checkpoint of another march
 %      (another medium), an existing file without 'resume', a folder that
 %      does not exist.
+%   5. A file named with quotes, $( ), [ ] and * takes a failure beside its
+%      checkpoint: the name reaches no shell and no pattern.
 grid = beamstep_grid((0:299)'/40, (0:40)*0.2);
 source = beamstep_gaussian(grid, @(tau) beamstep_burst(tau, 1, 3, 1, 1.5), 1);
 medium = struct('K', 0.5, 'delta', 0.004, 'N', 1.5, 'theta', 0.05, 'C', 0.002);
@@ -137,6 +139,32 @@ for c = 1:size(refused, 1)
   end
 end
 fprintf('  the file in Octave''s binary format, no partial file left; refused: resume without a file, another march''s checkpoint, an existing file unasked, no folder\n');
+
+% 5. A name the shell or a pattern would read otherwise.
+odd = fullfile(scratch, 'run "$(touch ran)" [1]*.checkpoint');
+oddOptions = [plain, {'checkpoint', odd, 'checkpointEvery', 2, 'splitting', splitting{1}, 'frame', frame{1}}];
+here = pwd();
+back = onCleanup(@() cd(here));
+cd(scratch);
+identifier = '';
+setenv('BEAMSTEP_TEST_FAIL_AT', sprintf('%d', before + 5 + 1));
+clear('beamstep_harmonics');
+try
+  beamstep_march(source, medium, grid, oddOptions{:});
+catch caught
+  identifier = caught.identifier;
+end
+setenv('BEAMSTEP_TEST_FAIL_AT', '');
+clear('beamstep_harmonics');
+cd(here);
+if ~strcmp(identifier, 'beamstep:test:injected')
+  error('beamstep:validation', 'a checkpoint of an odd name: the error in step 5 came out as "%s"', identifier);
+end
+[state, failure] = beamstep_checkpoint(odd);
+if isempty(state) || isempty(failure) || state.steps ~= 4 || failure.completed ~= 4 || exist(fullfile(scratch, 'ran'), 'file') || exist([odd '.partial'], 'file')
+  error('beamstep:validation', 'a checkpoint of an odd name: the failure was not added to it whole, or its name ran');
+end
+fprintf('  a file named with quotes, $( ), [ ] and *: the failure added beside its checkpoint, nothing run\n');
 end
 
 function yes = joins_steps(name)
