@@ -7,11 +7,12 @@ function table = march_timing(moduleFolder, cases)
 %   modules' own costs for the same calls, each module timed bare on a
 %   field of the march's shape; and one bare Orbetane call a step. Then
 %   the ratios: the march over the bare Orbetane calls, and the MATLAB
-%   side's share of the march. The nonlinear_step calls, their sub-steps
-%   and their field-sized results (one new field a call) are counted in a
-%   second run of each march through a counting stand-in for
-%   nonlinear_step, whose column-sized calls (the on-axis records of a
-%   joined step end) are counted apart.
+%   side's share of the march. The nonlinear calls on the field, their
+%   sub-steps and their field-sized results (a new field for each call of
+%   nonlinear_step, none in place) are counted in a second run of each
+%   march, a copy of march/ whose nonlinear calls go through counters; the
+%   calls on the axis column alone (the on-axis records of a joined step
+%   end) are counted apart.
 %
 %   march_timing(moduleFolder)         the focused example's march
 %                                      (examples/focused_beam.m: 1041x201, 150
@@ -39,7 +40,7 @@ function table = march_timing(moduleFolder, cases)
     end
     marches = {focusedMarch(smoke), planeWaveMarch(smoke)};
     splittings = {'strang', 'strang-nonlinear-outer'};
-    counter = countingStandIn(moduleFolder);
+    counter = countingStandIn(fullfile(fileparts(here), 'march'));
     cleanup = onCleanup(@() removeStandIn(counter));
     quiet = warning('off', 'all');   % the smoke shapes are too coarse for the march's advice
     restore = onCleanup(@() warning(quiet));
@@ -69,7 +70,7 @@ function table = march_timing(moduleFolder, cases)
                          'seconds', seconds, 'modules', parts.modules, 'nonlinear', parts.nonlinear, ...
                          'rest', parts.elsewhere, 'ownSum', ownSum, 'bareOrbetane', bare, 'ratio', ratios(s), ...
                          'calls', counts.fieldCalls, 'substeps', counts.fieldSubsteps, ...
-                         'fieldResults', counts.fieldCalls, 'columnCalls', counts.columnCalls);
+                         'fieldResults', counts.fieldResults, 'columnCalls', counts.columnCalls);
             table = [table row]; %#ok<AGROW>
             perUnknown = 1e9 / unknowns;
             fprintf(['%-10s %-24s %-9s |                           %7.2f %7.2f %7.2f %7.2f | %7.2f %7.2f | ' ...
@@ -124,8 +125,9 @@ function trial = planeWaveMarch(smoke)
 end
 
 % Each module bare on a field of the march's shape: a Crank-Nicolson
-% diffraction and absorption call, and nonlinear_step's cost as a call
-% (its pass for max|p| and its new field) plus its sub-steps.
+% diffraction and absorption call, and the nonlinear step's cost as a call
+% (its pass for max|p|; nonlinear_step's new field) plus its sub-steps, in
+% place where the module is there, as the march calls it.
 function own = ownCosts(trial)
     rows = int32(trial.grid.rows);
     cols = int32(trial.grid.cols);
@@ -142,8 +144,14 @@ function own = ownCosts(trial)
     % One and four sub-steps (Courant number 0.5 a sub-step at max|p|).
     peak = max(abs(field(:)));
     one = 0.5 * trial.grid.dtau / (2 * peak);
-    t1 = median(arrayfun(@(k) timeCall(@() nonlinear_step(field, 1, trial.grid.dtau, one)), 1:repeats));
-    t4 = median(arrayfun(@(k) timeCall(@() nonlinear_step(field, 1, trial.grid.dtau, 4 * one)), 1:repeats));
+    if exist('nonlinear_step_in_place', 'file') == 3   % as the march calls it
+        step = @(h) @(f) nonlinear_step_in_place(rows, cols, 1, trial.grid.dtau, h, f);
+        t1 = median(arrayfun(@(k) timeInPlace(step(one), field), 1:repeats));
+        t4 = median(arrayfun(@(k) timeInPlace(step(4 * one), field), 1:repeats));
+    else
+        t1 = median(arrayfun(@(k) timeCall(@() nonlinear_step(field, 1, trial.grid.dtau, one)), 1:repeats));
+        t4 = median(arrayfun(@(k) timeCall(@() nonlinear_step(field, 1, trial.grid.dtau, 4 * one)), 1:repeats));
+    end
     own.nonlinearSubstep = (t4 - t1) / 3;
     own.nonlinearCall = t1 - own.nonlinearSubstep;
 end
@@ -200,19 +208,20 @@ function [timings, ratios] = timeMarches(runs, trial, repeats)
     end
 end
 
-% A folder holding the module under another name and a nonlinear_step.m
-% that counts its calls and their sub-steps (the module's own rule:
-% ceil(2 |N| max|p| dsigma/dtau), at least 1) before calling it.
-function counter = countingStandIn(moduleFolder)
+% A copy of march/ whose nonlinear calls go through counters: each counts
+% its calls and their sub-steps (the module's own rule: ceil(2 |N| max|p|
+% dsigma/dtau), at least 1), then calls the module. The march checks that
+% the modules themselves are on the path, so they keep their names.
+function counter = countingStandIn(marchFolder)
     counter = tempname();
-    mkdir(counter);
-    listing = dir(fullfile(moduleFolder, 'nonlinear_step.mex*'));
-    [~, ~, extension] = fileparts(listing(1).name);
-    copyfile(fullfile(moduleFolder, listing(1).name), fullfile(counter, ['counted_nonlinear_step' extension]));
-    lines = {
-        'function q = nonlinear_step(p, N, dtau, dsigma)'
-        '% Counts the calls, then runs the module.'
-        'q = counted_nonlinear_step(p, N, dtau, dsigma);'
+    copyfile(marchFolder, counter);
+    files = [dir(fullfile(counter, '*.m')); dir(fullfile(counter, 'private', '*.m'))];
+    for k = 1:numel(files)
+        file = fullfile(files(k).folder, files(k).name);
+        text = fileread(file);
+        writeLines(file, {regexprep(text, '(?<![\w''])(nonlinear_step(_in_place)?)\(', 'counted_$1(')});
+    end
+    count = {
         'counts = nonlinear_counts();'
         'speed = abs(N) * max(abs(p(:)));'
         'substeps = max(1, ceil(((speed * dsigma) / dtau) * 2));'
@@ -222,21 +231,30 @@ function counter = countingStandIn(moduleFolder)
         '  counts.fieldCalls = counts.fieldCalls + 1;'
         '  counts.fieldSubsteps = counts.fieldSubsteps + substeps;'
         'end'
+        'nonlinear_counts(counts);'};
+    writeLines(fullfile(counter, 'counted_nonlinear_step.m'), [{
+        'function q = counted_nonlinear_step(p, N, dtau, dsigma)'
+        '% Counts the call, then runs the module.'}; count; {
+        'counts.fieldResults = counts.fieldResults + (size(p, 2) > 1);   % a new field'
         'nonlinear_counts(counts);'
-        'end'};
-    writeLines(fullfile(counter, 'nonlinear_step.m'), lines);
-    lines = {
+        'q = nonlinear_step(p, N, dtau, dsigma);'
+        'end'}]);
+    writeLines(fullfile(counter, 'counted_nonlinear_step_in_place.m'), [{
+        'function counted_nonlinear_step_in_place(rowCount, colCount, N, dtau, dsigma, p)'
+        '% Counts the call, then runs the module on the caller''s field (shared: it writes there).'}; count; {
+        'nonlinear_step_in_place(rowCount, colCount, N, dtau, dsigma, p);'
+        'end'}]);
+    writeLines(fullfile(counter, 'nonlinear_counts.m'), {
         'function counts = nonlinear_counts(counts)'
-        '% Holds the counts of the counting nonlinear_step between its calls.'
+        '% Holds the counts of the counting calls between them.'
         'persistent held'
         'if nargin > 0'
         '  held = counts;'
         'elseif isempty(held)'
-        '  held = struct(''fieldCalls'', 0, ''fieldSubsteps'', 0, ''columnCalls'', 0);'
+        '  held = struct(''fieldCalls'', 0, ''fieldSubsteps'', 0, ''fieldResults'', 0, ''columnCalls'', 0);'
         'end'
         'counts = held;'
-        'end'};
-    writeLines(fullfile(counter, 'nonlinear_counts.m'), lines);
+        'end'});
 end
 
 function writeLines(file, lines)
@@ -248,7 +266,7 @@ end
 function counts = countCalls(run, counter)
     addpath(counter);
     rehash();
-    nonlinear_counts(struct('fieldCalls', 0, 'fieldSubsteps', 0, 'columnCalls', 0));
+    nonlinear_counts(struct('fieldCalls', 0, 'fieldSubsteps', 0, 'fieldResults', 0, 'columnCalls', 0));
     run();
     counts = nonlinear_counts();
     rmpath(counter);
@@ -259,6 +277,6 @@ function removeStandIn(counter)
     if any(strcmp(counter, strsplit(path(), pathsep())))
         rmpath(counter);
     end
-    clear('nonlinear_step', 'counted_nonlinear_step', 'nonlinear_counts');
+    clear('beamstep_march', 'counted_nonlinear_step', 'counted_nonlinear_step_in_place', 'nonlinear_counts');
     rmdir(counter, 's');
 end
