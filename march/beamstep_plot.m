@@ -18,7 +18,8 @@ function file = beamstep_plot(result, problem, varargin)
 %     'size'     [width height] in inches ([11 8.5])
 %     'radius'   the largest |r| the maps show, in their unit ([]: all)
 %   Errors beamstep:plot:<what>: missingInput, badResult, badProblem,
-%   badMaps (a map that was not recorded), badOption, bad<Option>.
+%   badMaps (a map that was not recorded), cannotWrite (the figure's file),
+%   badOption, bad<Option>.
 %
 %   Example (a short march of the transducer of BEAMSTEP_PROBLEM):
 %       problem = beamstep_problem('frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, ...
@@ -141,8 +142,24 @@ for k = 1:numel(mapNames)
   ylabel(view.rLabel);
   title(sprintf('%s%s', map_title(mapNames{k}), view.units.(mapNames{k})));
 end
-print(handle, '-dpng', '-r90', options.figure);
+% Printed to a file of its own first: Octave's print may hand the name to
+% a shell (ghostscript, without the qt toolkit), and the name is the caller's.
+drawn = [tempname() '.png'];
+removeDrawn = onCleanup(@() remove_if_there(drawn));
+print(handle, '-dpng', '-r90', drawn);
+copy_file_bytes(drawn, options.figure, 'beamstep:plot:cannotWrite');
 file = options.figure;
+end
+
+function remove_if_there(file)
+% The printed figure, once copied (or after a failed print), goes.
+if exist(file, 'file')
+  if exist('OCTAVE_VERSION', 'builtin') ~= 0
+    unlink(file);
+  else
+    delete(file);
+  end
+end
 end
 
 function view = view_of(result, problem)

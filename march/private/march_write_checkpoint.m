@@ -13,7 +13,7 @@ function march_write_checkpoint(file, checkpoint, failure)
 %   The format holds a variable of any size: Octave's own binary format,
 %   MATLAB's -v7.3 (HDF5); MAT -v7 would hold at most 2 GB a variable.
 %
-%   See also beamstep_checkpoint, beamstep_march, march_failed.
+%   See also beamstep_checkpoint, beamstep_march, march_failed, copy_file_bytes.
 partial = [file '.partial'];
 removePartial = onCleanup(@() remove_if_there(partial));
 inOctave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
@@ -21,7 +21,7 @@ try
   if nargin < 3
     host_save(inOctave, partial, 'checkpoint', checkpoint, false);
   elseif exist(file, 'file')
-    copy_bytes(file, partial);
+    copy_file_bytes(file, partial, 'beamstep:march:checkpointWrite');
     host_save(inOctave, partial, 'failure', failure, true);
   else
     host_save(inOctave, partial, 'failure', failure, false);
@@ -52,28 +52,6 @@ elseif append
   save(file, '-struct', 'held', '-append');
 else
   save(file, '-struct', 'held', '-v7.3');
-end
-end
-
-function copy_bytes(from, to)
-% The old checkpoint read and written a block at a time, by the file
-% functions alone: a name with quotes, $( ), [ ] or * stays a name.
-source = fopen(from, 'r');
-if source < 0
-  error('beamstep:march:checkpointWrite', 'cannot read %s', from);
-end
-closeSource = onCleanup(@() fclose(source));
-target = fopen(to, 'w');
-if target < 0
-  error('beamstep:march:checkpointWrite', 'cannot write %s', to);
-end
-closeTarget = onCleanup(@() fclose(target));
-block = fread(source, 2^24, '*uint8');
-while ~isempty(block)
-  if fwrite(target, block, 'uint8') ~= numel(block)
-    error('beamstep:march:checkpointWrite', 'cannot write %s', to);
-  end
-  block = fread(source, 2^24, '*uint8');
 end
 end
 

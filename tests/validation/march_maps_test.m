@@ -123,11 +123,24 @@ catch err
 end
 assert(strcmp(raised, 'beamstep:march:overflow'), 'beamstep:validation', 'maps of a 1e300 field: %s', raised);
 %% 5. the maps drawn, in the march's own units, and a map not recorded refused
-file = [tempname() '.png'];
-removeFile = onCleanup(@() delete(file));
+% The name has quotes, $( ) and [ ]: it must reach no shell and no pattern.
+folder = tempname();
+mkdir(folder);
+file = fullfile(folder, 'maps "$(touch ran)" [1].png');
+removeFolder = onCleanup(@() remove_folder(folder));
+here = pwd();
+back = onCleanup(@() cd(here));
+cd(folder);
 drawn = beamstep_plot(mapped, [], 'figure', file);
-info = dir(file);
-assert(strcmp(drawn, file) && numel(info) == 1 && info.bytes > 1000, 'beamstep:validation', 'no PNG drawn');
+cd(here);
+handle = fopen(file, 'r');
+bytes = [];
+if handle >= 0
+  bytes = fread(handle, Inf, '*uint8');
+  fclose(handle);
+end
+assert(strcmp(drawn, file) && numel(bytes) > 1000 && isequal(bytes(2:4).', uint8('PNG')) && ...
+       ~exist(fullfile(folder, 'ran'), 'file'), 'beamstep:validation', 'no PNG drawn under its own name, or its name ran');
 raised = '';
 try
   beamstep_plot(plain, [], 'figure', file, 'maps', {'intensity'});
@@ -136,4 +149,17 @@ catch err
 end
 assert(strcmp(raised, 'beamstep:plot:badMaps'), 'beamstep:validation', 'a map not recorded: %s', raised);
 fprintf('march maps: bits kept, heating rate against the intensity removed, Parseval, pulse figures, bytes and refusal\n');
+end
+
+function remove_folder(folder)
+% The scratch folder and what was drawn into it.
+names = dir(folder);
+for k = 1:numel(names)
+  if ~names(k).isdir && exist('OCTAVE_VERSION', 'builtin') ~= 0
+    unlink(fullfile(folder, names(k).name));   % delete would take the name as a pattern
+  elseif ~names(k).isdir
+    delete(fullfile(folder, names(k).name));
+  end
+end
+rmdir(folder);
 end
