@@ -166,7 +166,8 @@ end
 
 function maps = maps_of(result, reason)
 % The maps of a march result.
-if ~(isstruct(result) && isscalar(result) && isfield(result, 'maps') && isstruct(result.maps))
+if ~(isstruct(result) && isscalar(result) && isfield(result, 'maps') && isstruct(result.maps) && ...
+     isscalar(result.maps) && all(isfield(result.maps, {'sigmas', 'r'})))
   error(['beamstep:exposure:' reason], ['beamstep_exposure: the result must hold maps: march with ''maps'', ' ...
         '{''peakPositive'', ''peakNegative'', ''intensity'', ''pulseIntensity'', ''harmonics''}']);
 end

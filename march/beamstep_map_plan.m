@@ -39,7 +39,12 @@ function plan = beamstep_map_plan(caller, options, grid, medium, steps)
 %     harmonics    cols-by-m-by-mapHarmonics complex amplitudes of harmonics
 %                  1, 2, ... of grid.period over the analysis window (BEAMSTEP_HARMONICS)
 %
+%   Too few inputs: beamstep:map_plan:missingInput.
+%
 %   See also beamstep_march, beamstep_map_values, beamstep_exposure.
+if nargin < 5
+  error('beamstep:map_plan:missingInput', 'usage: plan = beamstep_map_plan(caller, options, grid, medium, steps); %d of the 5 inputs given', nargin);
+end
 known = {'peakPositive', 'peakNegative', 'intensity', 'pulseIntensity', 'heatingRate', 'harmonics'};
 asked = options.maps;
 for k = 1:numel(asked)

@@ -73,6 +73,10 @@ if isempty(band)
     highest = options.harmonics;
   else
     highest = floor(options.grid.period/(8*options.grid.dtau));
+    if highest < 1   % not even the drive at 8 samples a period: no band to fit
+      error('beamstep:tissue:badBand', ['the grid resolves no harmonic of the drive at 8 samples a period ' ...
+            '(period/dtau = %g)'], options.grid.period/options.grid.dtau);
+    end
   end
   band = options.frequency*[0.5 highest];
 end

@@ -148,6 +148,13 @@ catch err
   raised = err.identifier;
 end
 assert(strcmp(raised, 'beamstep:plot:badMaps'), 'beamstep:validation', 'a map not recorded: %s', raised);
+raised = '';
+try
+  beamstep_map_plan('beamstep_march', options);
+catch err
+  raised = err.identifier;
+end
+assert(strcmp(raised, 'beamstep:map_plan:missingInput'), 'beamstep:validation', 'a plan without its grid: %s', raised);
 fprintf('march maps: bits kept, heating rate against the intensity removed, Parseval, pulse figures, bytes and refusal\n');
 end
 

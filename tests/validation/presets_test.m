@@ -111,7 +111,8 @@ refusals = {
   'tissue:badBand',          @() beamstep_tissue('liver', [1e6 100e6])
   'tissue:badBand',          @() beamstep_tissue('liver', [])
   'tissue:cannotFit',        @() beamstep_tissue('fat', [0.1e6 50e6], 'processes', 1)
-  'tissue:badBand',          @() beamstep_tissue('liver', [], 'frequency', 1e6, 'grid', grid, 'harmonics', 3)};
+  'tissue:badBand',          @() beamstep_tissue('liver', [], 'frequency', 1e6, 'grid', grid, 'harmonics', 3)
+  'tissue:badBand',          @() beamstep_tissue('liver', [], 'frequency', 1e6, 'grid', beamstep_grid((0:9).', 0:0.1:1))};
 for k = 1:size(refusals, 1)
   id = '';
   try
