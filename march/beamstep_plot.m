@@ -145,21 +145,10 @@ end
 % Printed to a file of its own first: Octave's print may hand the name to
 % a shell (ghostscript, without the qt toolkit), and the name is the caller's.
 drawn = [tempname() '.png'];
-removeDrawn = onCleanup(@() remove_if_there(drawn));
+removeDrawn = onCleanup(@() remove_file_if_there(drawn));
 print(handle, '-dpng', '-r90', drawn);
 copy_file_bytes(drawn, options.figure, 'beamstep:plot:cannotWrite');
 file = options.figure;
-end
-
-function remove_if_there(file)
-% The printed figure, once copied (or after a failed print), goes.
-if exist(file, 'file')
-  if exist('OCTAVE_VERSION', 'builtin') ~= 0
-    unlink(file);
-  else
-    delete(file);
-  end
-end
 end
 
 function view = view_of(result, problem)

@@ -13,9 +13,9 @@ function march_write_checkpoint(file, checkpoint, failure)
 %   The format holds a variable of any size: Octave's own binary format,
 %   MATLAB's -v7.3 (HDF5); MAT -v7 would hold at most 2 GB a variable.
 %
-%   See also beamstep_checkpoint, beamstep_march, march_failed, copy_file_bytes.
+%   See also beamstep_checkpoint, beamstep_march, march_failed, copy_file_bytes, remove_file_if_there.
 partial = [file '.partial'];
-removePartial = onCleanup(@() remove_if_there(partial));
+removePartial = onCleanup(@() remove_file_if_there(partial));
 inOctave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
 try
   if nargin < 3
@@ -52,17 +52,5 @@ elseif append
   save(file, '-struct', 'held', '-append');
 else
   save(file, '-struct', 'held', '-v7.3');
-end
-end
-
-function remove_if_there(file)
-% A partial checkpoint, left by an interruption or a failed write, goes:
-% that one file (Octave's delete would take the name as a pattern).
-if exist(file, 'file')
-  if exist('OCTAVE_VERSION', 'builtin') ~= 0
-    unlink(file);
-  else
-    delete(file);
-  end
 end
 end
