@@ -78,7 +78,7 @@ if ischar(optionTable)
     reason = varargin{3};
   end
   if ~(ischar(reason) && isrow(reason) && ~isempty(regexp(reason, '^[a-z][A-Za-z]*$', 'once')))
-    error('beamstep:options:badSpec', 'beamstep_options: the reason must be a word such as badCount');
+    error('beamstep:options:badTable', 'beamstep_options: the reason must be a word such as badCount');
   end
   options = checked(fn, caller, optionTable, varargin{1}, parse_kind(varargin{2}), '', reason);
   return;
@@ -88,7 +88,7 @@ options = struct();
 for k = 1:numel(names)
   [good, options.(names{k})] = of_kind(optionTable{k, 2}, kinds{k});
   if ~good
-    error('beamstep:options:badSpec', '%s: the default of ''%s'' is not %s', caller, names{k}, kinds{k}.written);
+    error('beamstep:options:badTable', '%s: the default of ''%s'' is not %s', caller, names{k}, kinds{k}.written);
   end
 end
 pairs = varargin{1};
@@ -140,7 +140,7 @@ end
 function [names, kinds, reasons] = read_spec(optionTable)
 % The names, parsed kinds and identifier reasons of the optionTable's rows.
 if ~iscell(optionTable) || ~any(size(optionTable, 2) == [3 4]) || ~iscellstr(optionTable(:, 1))
-  error('beamstep:options:badSpec', 'optionTable must be a cell array of rows {name, default, kind[, reason]}');
+  error('beamstep:options:badTable', 'optionTable must be a cell array of rows {name, default, kind[, reason]}');
 end
 names = optionTable(:, 1).';
 kinds = cell(size(names));
@@ -160,11 +160,11 @@ function kind = parse_kind(written)
 kind = struct('base', 'choice', 'choices', {{}}, 'low', -Inf, 'high', Inf, ...
               'lowClosed', false, 'highClosed', false, 'orEmpty', false, 'written', '');
 if ~(iscell(written) || (ischar(written) && isrow(written)))
-  error('beamstep:options:badSpec', 'a kind must be text or a cell array of words, not a %s', class(written));
+  error('beamstep:options:badTable', 'a kind must be text or a cell array of words, not a %s', class(written));
 end
 if iscell(written)
   if isempty(written) || ~all(cellfun(@(c) (ischar(c) && isrow(c)) || (islogical(c) && isscalar(c)), written))
-    error('beamstep:options:badSpec', 'a choice must be a cell array of words (or true and false)');
+    error('beamstep:options:badTable', 'a choice must be a cell array of words (or true and false)');
   end
   kind.choices = written;
   words = cellfun(@(c) describe_choice(c), written, 'UniformOutput', false);
@@ -194,7 +194,7 @@ descriptions = {'scalar', 'a double scalar'; 'vector', 'a double vector'; 'whole
                 'grid', 'a grid of beamstep_grid'};
 row = find(strcmp(base, descriptions(:, 1)));
 if isempty(row) || (~isempty(interval) && (numel(bounds) ~= 4 || row > 3))
-  error('beamstep:options:badSpec', 'unknown kind ''%s''', written);
+  error('beamstep:options:badTable', 'unknown kind ''%s''', written);
 end
 kind.base = base;
 kind.written = descriptions{row, 2};

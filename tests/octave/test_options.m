@@ -169,7 +169,7 @@ badTables = {
 };
 for k = 1:numel(badTables)
     id = beamstep_error_id(@() beamstep_options('beamstep_demo', badTables{k}, {}));
-    assert(strcmp(id, 'beamstep:options:badSpec'), 'beamstep:test:identifier', sprintf('optionTable %d: "%s"', k, id));
+    assert(strcmp(id, 'beamstep:options:badTable'), 'beamstep:test:identifier', sprintf('optionTable %d: "%s"', k, id));
 end
 
 %% one input is checked as an option is
