@@ -5,7 +5,7 @@ function [p, edge] = beamstep_piston(grid, waveform, radius, varargin)
 %   uniformly. Its edge is smoothed by a raised cosine over a few radial
 %   cells, centred on the radius b that keeps the radiating area:
 %       s(r) = 1 for r <= b - w/2,  (1 - sin(pi (r - b)/w))/2 within w/2 of b,
-%       0 beyond,   b^2 = radius^2 + 2 (w/pi)^2,
+%       0 beyond,   b^2 = radius^2 + 2 (w/pi)^2 - w^2/4,
 %   so that the integral of s(r) 2 pi r dr is pi radius^2 exactly (a sharp
 %   edge on the grid would put energy into the shortest radial waves).
 %   waveform is a function handle of a column of times, or (unfocused only)
@@ -48,7 +48,7 @@ if w/2 >= radius
   error('beamstep:piston:badEdge', 'beamstep_piston: the smoothed edge (''edge'' = %g cells) is wider than the piston', ...
         options.edge);
 end
-b = sqrt(radius^2 + 2*(w/pi)^2);
+b = sqrt(radius^2 + (2*(w/pi)^2 - w^2/4));   % the ramp's area about b, net of its mean
 edge = double(grid.r <= b);
 if w > 0
   within = abs(grid.r - b) < w/2;

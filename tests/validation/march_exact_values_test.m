@@ -31,11 +31,18 @@ for radius = [0.6 1.7]
   expected(:, end) = 0;
   check_near(p, expected, 1e-15, sprintf('beamstep_gaussian at radius %g', radius));
   % Piston: a raised cosine falling from 1 to 0 across the rim, centred on
-  % b = sqrt(a^2 + 2 (w/pi)^2), w the edge's width.
+  % b = sqrt(a^2 + 2 (w/pi)^2 - w^2/4), w the edge's width: the b whose
+  % profile radiates from pi a^2 exactly, checked by quadrature below.
   [p, edge] = beamstep_piston(grid, tone, radius, 'edge', 6);
   check_near(min(0, -diff(edge)), zeros(1, numel(edge) - 1), 0, 'the piston''s edge rises somewhere');
   w = 6*grid.dr;
-  b = sqrt(radius^2 + 2*(w/pi)^2);
+  b = sqrt(radius^2 + 2*(w/pi)^2 - w^2/4);
+  % The same edge on a radial grid 200 times finer: its area by the
+  % trapezoidal rule (error about dr^2 of the edge's curvature).
+  fine = beamstep_grid(grid.tau(1:3), (0:200*(double(grid.cols) - 1)) * (grid.dr/200));
+  [~, fineEdge] = beamstep_piston(fine, @(tau) 0*tau, radius, 'edge', 6*200);
+  area = trapz(fine.r, fineEdge .* (2*pi*fine.r));
+  check_near(area/(pi*radius^2), 1, 1e-7, sprintf('the area of a piston of radius %g', radius));
   x = min(max((grid.r - b)/w, -0.5), 0.5);
   check_near(edge, (1 - sin(pi*x))/2, 1e-15, sprintf('the piston''s edge at radius %g', radius));
   expected = samples * edge;
