@@ -20,9 +20,13 @@ function problem = beamstep_problem(varargin)
 %     'cycles'       cycles of the tone burst (8)
 %     'rampCycles'   cycles of its rise and fall (2)
 %   Medium: 'medium', 'water' (20 C: c0 = 1482 m/s, rho0 = 998 kg/m^3,
-%   beta = 3.5, alpha = 0.025 Np/m at 1 MHz, growing as f^2), or a struct
-%   with soundSpeed (m/s), density (kg/m^3), beta and absorption (Np/m at
-%   the frequency) as PHYSICAL_COEFFICIENTS takes them.
+%   beta = 3.5, alpha = 0.025 Np/m at 1 MHz, growing as f^2), a preset
+%   (BEAMSTEP_WATER, BEAMSTEP_TISSUE, BEAMSTEP_AIR, BEAMSTEP_SEAWATER: its
+%   relaxation processes and band go to the march, and its name to
+%   problem.mediumName), or a struct with soundSpeed (m/s), density
+%   (kg/m^3), beta and absorption (Np/m at the frequency) or diffusivity
+%   (m^2/s), and optionally relaxationFrequency, soundSpeedIncrement and
+%   band, as PHYSICAL_COEFFICIENTS takes them.
 %   March: 'distance' in m (1.5 d focused, 2 Rayleigh distances unfocused),
 %   'harmonics' to record (5).
 %   'accuracy', e in [0.001, 0.3]: refine dtau, dr and the sigma-steps of
@@ -159,8 +163,12 @@ if ~isempty(o.distance)
   distance = o.distance;
 end
 physical = struct('radius', a, 'frequency', o.frequency, 'soundSpeed', fluid.soundSpeed, ...
-                  'density', fluid.density, 'beta', fluid.beta, 'pressure', p0, ...
-                  'absorption', fluid.absorption, 'rangeScale', rangeScale);
+                  'density', fluid.density, 'beta', fluid.beta, 'pressure', p0, 'rangeScale', rangeScale);
+for name = {'absorption', 'diffusivity', 'relaxationFrequency', 'soundSpeedIncrement', 'band'}
+  if isfield(fluid, name{1})
+    physical.(name{1}) = fluid.(name{1});
+  end
+end
 medium = physical_coefficients(physical, 'fixed', 'handles', false);   % plain data: the problem saves
 sigmaEnd = distance/rangeScale;
 G = 0;
@@ -225,6 +233,8 @@ problem.focalLength = d;
 problem.mediumName = 'custom';
 if ischar(o.medium)
   problem.mediumName = lower(o.medium);
+elseif isfield(o.medium, 'name') && ischar(o.medium.name)
+  problem.mediumName = lower(o.medium.name);   % a preset's: 'water' is derated as water
 end
 problem.gain = G;
 problem.choice = struct('dr', dr, 'drRule', '0.05/G: focusing phase 0.1 rad per cell at the edge', ...
@@ -269,15 +279,18 @@ if ischar(medium) && strcmpi(medium, 'water')
   fluid = struct('soundSpeed', 1482, 'density', 998, 'beta', 3.5, 'absorption', 0.025*(frequency/1e6)^2);
   return;
 end
-names = {'soundSpeed', 'density', 'beta', 'absorption'};
-if ~isstruct(medium) || ~isscalar(medium) || ~all(isfield(medium, names))
-  error('beamstep:problem:badMedium', ['beamstep_problem: ''medium'' must be ''water'' or a struct with ' ...
-        'soundSpeed (m/s), density (kg/m^3), beta and absorption (Np/m at the frequency)']);
+names = {'soundSpeed', 'density', 'beta', 'absorption', 'diffusivity'};
+if ~isstruct(medium) || ~isscalar(medium) || ~all(isfield(medium, names(1:3))) || ...
+   ~(isfield(medium, 'absorption') || isfield(medium, 'diffusivity'))
+  error('beamstep:problem:badMedium', ['beamstep_problem: ''medium'' must be ''water'', a preset (beamstep_water, ' ...
+        'beamstep_tissue, beamstep_air, beamstep_seawater) or a struct with soundSpeed (m/s), density (kg/m^3), ' ...
+        'beta and absorption (Np/m at the frequency) or diffusivity (m^2/s)']);
 end
 fluid = medium;
 ranges = {[100 1e4], 'm/s', 'a sound speed in km/s'; [1 3e4], 'kg/m^3', 'a density in g/cm^3'; ...
-          [0 100], '', 'beta = 1 + B/2A'; [0 1e4], 'Np/m', 'an absorption in dB/cm is 11.5 Np/m per dB/cm'};
-for k = 1:numel(names)
+          [0 100], '', 'beta = 1 + B/2A'; [0 1e4], 'Np/m', 'an absorption in dB/cm is 11.5 Np/m per dB/cm'; ...
+          [0 1], 'm^2/s', 'a diffusivity in mm^2/s is 1e-6 m^2/s'};
+for k = find(isfield(medium, names))
   in_unit(names{k}, medium.(names{k}), ranges{k, 1}, ranges{k, 2}, ranges{k, 3});
 end
 end

@@ -45,6 +45,30 @@ for c = 1:size(refused, 1)
 end
 fprintf('  %d inputs outside the model or in the wrong unit refused\n', size(refused, 1));
 
+% Presets as media: water's preset gives the coefficients of its own
+% properties written out by hand (and is named water, so it is derated as
+% water); a tissue's relaxation processes and band reach the march.
+water = beamstep_water(20);
+byHand = struct('soundSpeed', water.soundSpeed, 'density', water.density, 'beta', water.beta, ...
+                'absorption', water.diffusivity*(2*pi*1e6)^2/(2*water.soundSpeed^3));
+fromPreset = beamstep_problem(tried{1:6}, 'pressure', 0.5e6, 'medium', water);
+written = beamstep_problem(tried{1:6}, 'pressure', 0.5e6, 'medium', byHand);
+expect_near('water preset: K, delta, N against its properties written out', ...
+            [fromPreset.medium.K fromPreset.medium.delta fromPreset.medium.N] ./ ...
+            [written.medium.K written.medium.delta written.medium.N] - 1, 0, 1e-12);
+assert(strcmp(fromPreset.mediumName, 'water') && strcmp(written.mediumName, 'custom'), 'beamstep:validation', ...
+       'the medium names: %s and %s', fromPreset.mediumName, written.mediumName);
+liver = beamstep_tissue('liver', [0.5 10]*1e6);
+tissue = beamstep_problem(tried{1:6}, 'pressure', 0.5e6, 'medium', liver);
+fitted = physical_coefficients(struct('radius', 0.015, 'frequency', 1e6, 'soundSpeed', liver.soundSpeed, ...
+    'density', liver.density, 'beta', liver.beta, 'pressure', 0.5e6, 'diffusivity', 0, ...
+    'relaxationFrequency', liver.relaxationFrequency, 'soundSpeedIncrement', liver.soundSpeedIncrement, ...
+    'band', liver.band, 'rangeScale', 0.06), 'fixed', 'handles', false);
+expect_near('tissue preset: its processes (theta, C) against physical_coefficients of its fields', ...
+            [tissue.medium.theta(:); tissue.medium.C(:)] ./ [fitted.theta(:); fitted.C(:)] - 1, 0, 1e-12);
+assert(isequal(tissue.medium.band, fitted.band) && strcmp(tissue.mediumName, 'liver'), 'beamstep:validation', ...
+       'the tissue preset''s band or name did not reach the problem');
+
 linear = beamstep_problem(tried{:}, 'pressure', 1e3);
 result = beamstep_march(linear.source, linear.medium, linear.grid, linear.options{:}, 'progress', false);
 assert(isempty(result.warnings), 'beamstep:validation', 'the chosen grid warned: %s', strjoin(result.warnings, ', '));
