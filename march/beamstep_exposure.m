@@ -51,7 +51,9 @@ function e = beamstep_exposure(problem, result, varargin)
 %   march result), 'derate' ('auto': when problem.mediumName is 'water';
 %   true, false). Errors beamstep:exposure:<what>: missingInput,
 %   badProblem, badResult (no maps), badFrame (a spreading-frame medium),
-%   badOption and bad<Option>.
+%   layeredResult (a march through layers: its intensities need each
+%   layer's impedance, and problem holds one medium), badOption and
+%   bad<Option>.
 %
 %   Example (the focused transducer of BEAMSTEP_PROBLEM at 0.5 MPa, its first 6 mm):
 %       problem = beamstep_problem('frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, ...
@@ -81,6 +83,10 @@ end
 options = beamstep_options('beamstep_exposure', optionTable, pairs);
 units = units_of(problem);
 maps = maps_of(result, 'badResult');
+if isfield(result, 'layer') && numel(unique(result.layer)) > 1
+  error('beamstep:exposure:layeredResult', ['beamstep_exposure: the result is of a layered march: its ' ...
+        'intensities would need each layer''s impedance, and problem holds one medium']);
+end
 if isempty(options.geometricFocus) && isfield(problem, 'focalLength')
   options.geometricFocus = problem.focalLength;
 end

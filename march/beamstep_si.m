@@ -18,6 +18,9 @@ function si = beamstep_si(problem, result)
 %                    intensity (<p^2>/(rho0 c0), W/cm^2), pulseIntensity
 %                    (J/cm^2), pulseDuration (us), heatingRate (W/cm^3),
 %                    harmonics (amplitudes, MPa); [] without maps
+%   A result of a layered march (BEAMSTEP_LAYERED_MARCH) is refused
+%   (beamstep:si:layeredResult): problem holds one medium, and the
+%   intensities of the later layers need their own impedances.
 %
 %   Example (a short march of the transducer of BEAMSTEP_PROBLEM's example):
 %       problem = beamstep_problem('frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, ...
@@ -35,6 +38,10 @@ if ~isstruct(problem) || ~all(isfield(problem, {'medium', 'grid', 'physical'}))
 end
 if ~isstruct(result) || ~all(isfield(result, {'sigmas', 'peakPositive', 'peakNegative', 'harmonics'}))
   error('beamstep:si:badResult', 'beamstep_si: ''result'' must come from beamstep_march');
+end
+if isfield(result, 'layer') && numel(unique(result.layer)) > 1
+  error('beamstep:si:layeredResult', ['beamstep_si: the result is of a layered march: its intensities would ' ...
+        'need each layer''s impedance, and problem holds one medium; read its pressures per layer instead']);
 end
 c = problem.medium;
 p0 = c.pressureScale/1e6;                  % MPa per unit p

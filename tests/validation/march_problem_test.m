@@ -84,6 +84,20 @@ finite = beamstep_problem(tried{:}, 'pressure', 0.5e6);
 result = beamstep_march(finite.source, finite.medium, finite.grid, finite.options{:}, 'progress', false);
 assert(isempty(result.warnings), 'beamstep:validation', 'the chosen grid warned at 0.5 MPa: %s', strjoin(result.warnings, ', '));
 si = beamstep_si(finite, result);
+% A layered march's records read with one medium's impedance would give the
+% later layers' intensities wrong by Z1/Zj: both readers refuse them.
+layered = result;
+layered.layer = [ones(1, 3), 2*ones(1, numel(result.sigmas) - 3)];
+layered.maps = struct('sigmas', result.sigmas, 'r', finite.grid.r);
+for reader = {@() beamstep_si(finite, layered), @() beamstep_exposure(finite, layered)}
+  try
+    reader{1}();
+    error('beamstep:validation', 'a layered result was read with one medium');
+  catch err
+    assert(~isempty(regexp(err.identifier, '^beamstep:(si|exposure):layeredResult$', 'once')), ...
+           'beamstep:validation', 'a layered result: %s (%s)', err.identifier, err.message);
+  end
+end
 expect_near('last z - 90 mm, MPa per unit p - 0.5', [si.z(end) - 90, si.peakPositive(1)/result.peakPositive(1) - 0.5], 0, 1e-9);
 fprintf('  0.5 MPa: focal fundamental %.3f MPa at %.2f mm, p+ %.3f MPa at %.2f mm, p- %.3f MPa\n', ...
         si.focus.fundamental, si.focus.fundamentalZ, si.focus.peakPositive, si.focus.peakPositiveZ, si.focus.peakNegative);
