@@ -9,7 +9,8 @@ function march_random_calls_test()
 %     arity        the host's own error for too many inputs or outputs
 %     handle       an error raised inside a function handle the call got
 %   or a defect, which fails the test: any other error, a call slower than
-%   20 s (a hang), NaN or Inf in an output of finite inputs, an input
+%   20 s (a hang; 1000 s under valgrind, where every call is 20-150 times
+%   slower and the machine may be shared), NaN or Inf in an output of finite inputs, an input
 %   changed, or a march record changed by stepping the returned field in
 %   place. A crash ends octave-cli and fails the test with it.
 %   3000 calls (100 under valgrind); BEAMSTEP_RANDOM_CALLS=n asks for n.
@@ -66,7 +67,11 @@ catch err
   outcome = error_class(err);
   detail = sprintf('%s: %s', err.identifier, err.message);
 end
-if toc(t) > 20
+hang = 20;
+if under_valgrind()
+  hang = 1000;
+end
+if toc(t) > hang
   outcome = 'defect';
   detail = sprintf('took %.0f s', toc(t));
   return;
