@@ -91,16 +91,7 @@ refusals = {
   'badResult', @() beamstep_exposure(problem, struct('maps', struct()))      % maps without their axes
   'badResult', @() beamstep_exposure(problem, struct('maps', result.maps([1 1])))
   'badLinear', @() beamstep_exposure(problem, result, 'linear', struct('maps', 1))};
-for k = 1:size(refusals, 1)
-  id = '';
-  try
-    refusals{k, 2}();
-  catch err
-    id = err.identifier;
-  end
-  assert(strcmp(id, ['beamstep:exposure:' refusals{k, 1}]), 'beamstep:validation', ...
-         'refusal %d: expected beamstep:exposure:%s, got "%s"', k, refusals{k, 1}, id);
-end
+expect_refused(refusals, 'beamstep:exposure:');
 fprintf('exposure figures: %d against a focused Gaussian beam with known answers\n', size(table, 1) + 1);
 end
 

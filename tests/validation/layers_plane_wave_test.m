@@ -62,16 +62,7 @@ refusals = {
   'layers:badSource',             @() beamstep_layers([0 0.01], {water, water}, struct('radius', 0.01), [])
   'layers:mismatch',              @() beamstep_layers([0 0.01], {water, setfield(water, 'frequency', 2e6)}, ...
                                                      struct('radius', 0.01, 'frequency', 1e6, 'pressure', 1e5), [])};
-for k = 1:size(refusals, 1)
-  id = '';
-  try
-    refusals{k, 2}();
-  catch err
-    id = err.identifier;
-  end
-  assert(strcmp(id, ['beamstep:' refusals{k, 1}]), 'beamstep:validation', 'refusal %d: expected beamstep:%s, got "%s"', ...
-         k, refusals{k, 1}, id);
-end
+expect_refused(refusals, 'beamstep:');
 fprintf('  %d layered inputs refused with their identifiers\n', size(refusals, 1));
 end
 

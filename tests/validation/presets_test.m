@@ -113,16 +113,7 @@ refusals = {
   'tissue:cannotFit',        @() beamstep_tissue('fat', [0.1e6 50e6], 'processes', 1)
   'tissue:badBand',          @() beamstep_tissue('liver', [], 'frequency', 1e6, 'grid', grid, 'harmonics', 3)
   'tissue:badBand',          @() beamstep_tissue('liver', [], 'frequency', 1e6, 'grid', beamstep_grid((0:9).', 0:0.1:1))};
-for k = 1:size(refusals, 1)
-  id = '';
-  try
-    refusals{k, 2}();
-  catch err
-    id = err.identifier;
-  end
-  assert(strcmp(id, ['beamstep:' refusals{k, 1}]), 'beamstep:validation', 'refusal %d: expected beamstep:%s, got "%s"', ...
-         k, refusals{k, 1}, id);
-end
+expect_refused(refusals, 'beamstep:');
 fprintf('  %d out-of-range inputs refused with their identifiers\n', size(refusals, 1));
 end
 
