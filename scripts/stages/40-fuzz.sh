@@ -28,9 +28,12 @@ else
   log "address-space randomisation stays on: the fuzz runs may vary a little"
 fi
 
-# Runs per target: about a minute each on the CI machine.
+# Runs per target: about two minutes each on the CI machine. The committed
+# corpus already reaches what a long campaign reached, and its inputs are
+# the costly ones (20-40 ms a run), so the run adds its mutations on top of
+# a replay that covers more than the old corpus's 40000 runs did.
 targets=(kernel gateway)
-declare -A runs=([kernel]=6000 [gateway]=40000)
+declare -A runs=([kernel]=6000 [gateway]=8000)
 
 for target in "${targets[@]}"; do
   fuzzer="$build/fuzz/beamstep_${target}_fuzz"
