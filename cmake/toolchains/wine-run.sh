@@ -7,7 +7,8 @@
 # in parallel all find one running server instead of racing one that is
 # shutting down; "--stop" as the only argument after it stops that server.
 # A run that fails says with which exit status, since a process that Wine
-# could not start or that crashed may print nothing at all.
+# could not start or that crashed may print nothing at all; one that failed
+# without writing anything is started again (see below).
 set -eu
 mkdir -p "$1"
 dir="$(cd "$1" && pwd)"
@@ -41,7 +42,25 @@ if [ $# -eq 0 ]; then
   "$wine" wineboot </dev/null >/dev/null 2>&1 || true
   exit 0
 fi
-status=0
-"$wine" "$@" || status=$?
+# Every program run here writes to standard output before it can fail (the
+# tests' framework prints its banner first), so a failure with no output at
+# all is Wine failing to start the program (seen once among the 150 or so
+# programs a test run starts together, a test that took 0.01 s and printed
+# nothing). Such a start is tried up to three times; a program that ran and
+# failed is never run again.
+out="$(mktemp "$dir/output.XXXXXX")"
+trap 'rm -f "$out"' EXIT
+attempt=1
+while :; do
+  status=0
+  "$wine" "$@" >"$out" || status=$?
+  if [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ "$attempt" -lt 3 ]; then
+    echo "wine-run: $1 exited with status $status before writing anything (start $attempt); starting it again" >&2
+    attempt=$((attempt + 1))
+    continue
+  fi
+  break
+done
+cat "$out"
 [ "$status" -eq 0 ] || echo "wine-run: $1 exited with status $status" >&2
 exit "$status"

@@ -124,9 +124,28 @@ file(GLOB_RECURSE scanned RELATIVE "${ROOT}"
      "${ROOT}/march/*.m" "${ROOT}/scripts/*" "${ROOT}/fuzz/*.cpp" "${ROOT}/fuzz/*.h" "${ROOT}/fuzz/*.py"
      "${ROOT}/tests/*.m" "${ROOT}/tests/*.cpp" "${ROOT}/tests/*.h" "${ROOT}/tests/*.cmake" "${ROOT}/tests/*.sh"
      "${ROOT}/tests/*CMakeLists.txt")
+# Build trees inside the source tree (any folder holding a CMakeCache.txt) are
+# not the tree's own files: they hold generated lists, and the negative
+# control's scratch copy, which it rewrites while this check may be reading.
+file(GLOB_RECURSE caches RELATIVE "${ROOT}" "${ROOT}/*CMakeCache.txt")
+set(build_trees "")
+foreach(cache IN LISTS caches)
+  get_filename_component(tree "${cache}" DIRECTORY)
+  list(APPEND build_trees "${tree}/")
+endforeach()
 list(LENGTH in_place in_place_count)
 foreach(file IN LISTS scanned)
   if(file IN_LIST allowed OR file STREQUAL "modules/registry.txt" OR file MATCHES "^tests/(validation|registry)/")
+    continue()
+  endif()
+  set(generated FALSE)
+  foreach(tree IN LISTS build_trees)
+    string(FIND "${file}" "${tree}" at)
+    if(at EQUAL 0)
+      set(generated TRUE)
+    endif()
+  endforeach()
+  if(generated)
     continue()
   endif()
   # Line by line, with the characters that a CMake list treats specially set aside.
