@@ -368,6 +368,7 @@ recordHarmonics = ~isempty(options.harmonics);
 if recordHarmonics
   result.harmonics = complex(zeros(options.harmonics, steps + 1));
   [~, harmonicPlan] = beamstep_harmonics(p(:, 1), grid.tau, options.period, options.harmonics, options.analysis);
+  harmonicLimit = realmax/(2*harmonicPlan.M);   % below it the plan's sum is taken here, with its bits
 else
   result.harmonics = [];
 end
@@ -407,47 +408,50 @@ if options.mapPlan.on
 end
 ahead = steps + joinAfter(steps);   % beamstep_substeps joins into a step after the last only if one may follow
 asked = cell(1, 4);   % step_substeps's answers for the steps in the middle
+running = [~isempty(absorb), any(relax), medium.N ~= 0, ~isempty(diffract)];   % march_program's terms
+program = march_program(cell(0, 3), cell(0, 3), running, splitting.name);   % the source's "step": no sub-steps
+% What the loop reads at every sub-step, taken out of the structs once.
+N = medium.N;
+delta = medium.delta;
+dtau = grid.dtau;
+dr = grid.dr;
+relaxing = find(relax);
+mapping = options.mapPlan.on;
+checkpointing = ~isempty(options.checkpoint);
+kept = false(1, steps + 1);   % the steps whose end keeps a waveform or a field
+recorded = [waveformSteps, fieldSteps];
+kept(recorded(recorded >= from.first) + 1) = true;
 marched = false;
 try   % on an error the records so far go to the checkpoint file first (march_failed)
 for n = from.first:steps   % n = from.first: the source's records only (a continued march has them)
   start = sigma;   % where this step starts: the sum of the steps before it
-  sequence = cell(0, 3);
-  owed = cell(0, 3);
   if n > from.first
     before = (n > from.first + 1 && joinAfter(max(n - 1, 1))) || (n == from.first + 1 && from.join);
-    [sequence, owed, asked] = step_substeps(splitting, n, ahead, [before, joinAfter(n)], asked);
-    sequence = near_field_rows(sequence, start, ds, options.nearField);
+    [program, asked] = step_substeps(splitting, n, ahead, [before, joinAfter(n)], asked, ...
+                                     [start, ds, options.nearField], running);
   end
-  for k = 1:size(sequence, 1)
-    [term, offset, fraction] = sequence{k, :};
-    step = fraction*ds;   % exactly ds/2 or ds for the fractions 1/2 and 1
-    switch term
-      case 'absorption'
-        if ~isempty(absorb)
-          t = tic; absorb(rows, cols, medium.delta, grid.dtau, step, p); moduleSeconds = moduleSeconds + toc(t);
-        end
-      case 'relaxation'
-        for v = find(relax)
-          t = tic; relaxation_step(rows, cols, medium.C(v), medium.theta(v), grid.dtau, step, relaxWeight, p);
+  owed = program.owed;
+  codes = program.code;
+  for k = 1:numel(codes)
+    step = program.fraction(k)*ds;   % exactly ds/2 or ds for the fractions 1/2 and 1
+    switch codes(k)
+      case 1   % absorption
+        t = tic; absorb(rows, cols, delta, dtau, step, p); moduleSeconds = moduleSeconds + toc(t);
+      case 2   % relaxation
+        for v = relaxing
+          t = tic; relaxation_step(rows, cols, medium.C(v), medium.theta(v), dtau, step, relaxWeight, p);
           moduleSeconds = moduleSeconds + toc(t);
         end
-      case 'nonlinear'
-        if medium.N ~= 0
-          if fixed
-            factor = 1;
-          else
-            factor = beamstep_spreading_mean(start + offset*ds, step);
-          end
-          t = tic; nonlinear_step_in_place(rows, cols, medium.N*factor, grid.dtau, step, p); nonlinearSeconds = nonlinearSeconds + toc(t);
+      case 3   % nonlinear
+        if fixed
+          factor = 1;
+        else
+          factor = beamstep_spreading_mean(start + program.offset(k)*ds, step);
         end
-      case 'diffraction'
-        if ~isempty(diffract)
-          t = tic; diffract(rows, cols, diffraction_position(fixed, crankNicolson, start + offset*ds, step), ...
-                            step, coefficient, grid.dr, p); moduleSeconds = moduleSeconds + toc(t);
-        end
-      otherwise
-        error('beamstep:march:badSubstep', 'the splitting %s has a sub-step of unknown term ''%s''', ...
-              splitting.name, term);
+        t = tic; nonlinear_step_in_place(rows, cols, N*factor, dtau, step, p); nonlinearSeconds = nonlinearSeconds + toc(t);
+      case 4   % diffraction
+        t = tic; diffract(rows, cols, diffraction_position(fixed, crankNicolson, start + program.offset(k)*ds, step), ...
+                          step, coefficient, dr, p); moduleSeconds = moduleSeconds + toc(t);
     end
   end
   if n > from.first
@@ -458,30 +462,43 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
   % Step n's records, written here: given to a subfunction, result would be
   % shared with this one, and each write would copy the whole record array.
   onAxis = p(:, 1);
-  if ~isempty(owed)
-    onAxis = march_finish_owed(onAxis, owed_in_sigma(owed, start, ds), medium.N, options.frame, grid.dtau);
+  if program.owedNonlinear && N ~= 0   % march_finish_owed(onAxis, owed_in_sigma(owed, start, ds), ...) without its calls
+    owedLength = program.owedFraction*ds;
+    factor = 1;
+    if ~fixed
+      factor = beamstep_spreading_mean(start + program.owedOffset*ds, owedLength);
+    end
+    onAxis = nonlinear_step(onAxis, N*factor, dtau, owedLength);   % a new column: p stays as it is
+  elseif ~isempty(owed)
+    onAxis = march_finish_owed(onAxis, owed_in_sigma(owed, start, ds), N, options.frame, dtau);
   end
   result.sigmas(n + 1) = sigma;
   result.peakPositive(n + 1) = max(onAxis);
   result.peakNegative(n + 1) = min(onAxis);
   if recordHarmonics
-    result.harmonics(:, n + 1) = beamstep_harmonics(onAxis, harmonicPlan);
+    if max(result.peakPositive(n + 1), -result.peakNegative(n + 1)) <= harmonicLimit && all(isfinite(onAxis))
+      result.harmonics(:, n + 1) = (2/harmonicPlan.M) * (harmonicPlan.kernel * onAxis(harmonicPlan.rows));
+    else
+      result.harmonics(:, n + 1) = beamstep_harmonics(onAxis, harmonicPlan);   % raises what its checks find
+    end
   end
   % Assigning into all of a one-column or one-page array hands the array the
   % right-hand side's storage, which the modules then overwrite in place: the
   % one-element write after it gives the record storage of its own.
-  for j = find(waveformSteps == n)
-    result.waveforms(:, j) = onAxis;
-    result.waveforms(1, j) = onAxis(1);
-    result.waveformSigmas(j) = sigma;
-  end
-  for j = find(fieldSteps == n)
-    result.fields(:, :, j) = p;
-    result.fields(1, 1, j) = p(1);
-    result.fieldSigmas(j) = sigma;
+  if kept(n + 1)
+    for j = find(waveformSteps == n)
+      result.waveforms(:, j) = onAxis;
+      result.waveforms(1, j) = onAxis(1);
+      result.waveformSigmas(j) = sigma;
+    end
+    for j = find(fieldSteps == n)
+      result.fields(:, :, j) = p;
+      result.fields(1, 1, j) = p(1);
+      result.fieldSigmas(j) = sigma;
+    end
   end
   onAxis = [];   % no copy of the axis may outlive the records: the modules write p in place
-  if options.mapPlan.on && (mod(n, options.mapPlan.every) == 0 || n == steps)   % in place, as the records above
+  if mapping && (mod(n, options.mapPlan.every) == 0 || n == steps)   % in place, as the records above
     values = beamstep_map_values(p, options.mapPlan, grid.dtau);
     j = floor(n/options.mapPlan.every) + 1 + (mod(n, options.mapPlan.every) ~= 0);
     for q = 1:numel(options.mapPlan.fields)
@@ -492,7 +509,7 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
   if n == from.first
     continue;
   end
-  if ~isempty(options.checkpoint) && mod(n, options.checkpointEvery) == 0   % counted in steps, never by the clock
+  if checkpointing && mod(n, options.checkpointEvery) == 0   % counted in steps, never by the clock
     march_write_checkpoint(options.checkpoint, march_checkpoint_state(options.checkpointPlan, n, p, ...
                            owed_in_sigma(owed, start, ds), sigma, ds, result, {waveformSteps, fieldSteps}, maps, options));
   end
