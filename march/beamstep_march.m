@@ -139,9 +139,9 @@ function result = beamstep_march(source, medium, grid, varargin)
 %     'memoryLimit'  bytes the march may take (2^33, 8 GiB; Inf: no
 %                  bound); checked before anything is allocated, counting
 %                  the field 1.25 times (the march's copy, and the source's
-%                  check for NaN and Inf), three times with 'continuable'
-%                  (the pending field, and nonlinear_step's output and the
-%                  host's copy of it for the finished one), the records
+%                  check for NaN and Inf), twice with 'continuable'
+%                  (the pending field, and the finished one: a copy of it
+%                  given its owed part in place), the records
 %                  (8 bytes a value, 16 a harmonic) and the harmonics' sums
 %     'maps'       r-z maps over the whole radial grid ({}: none, the
 %                  default): any of 'peakPositive', 'peakNegative',
@@ -196,8 +196,8 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   420 MB field and no records, measured in Octave: the source and 1.14
 %   fields (3.0 when the nonlinear sub-step returned a new field and the
 %   checks squared the whole field). With 'continuable' and a pending part
-%   the end takes two fields more (the finished field is the pending one
-%   given its owed part by nonlinear_step).
+%   the end takes one field more (the finished field is a copy of the
+%   pending one given its owed part in place, by nonlinear_step_in_place).
 %   A failed allocation ends the march with beamstep:march:outOfMemory
 %   and leaves the source as it was; in MATLAB a host allocation that
 %   fails inside a module ends the call with MATLAB's own error.
@@ -368,7 +368,6 @@ recordHarmonics = ~isempty(options.harmonics);
 if recordHarmonics
   result.harmonics = complex(zeros(options.harmonics, steps + 1));
   [~, harmonicPlan] = beamstep_harmonics(p(:, 1), grid.tau, options.period, options.harmonics, options.analysis);
-  harmonicLimit = realmax/(2*harmonicPlan.M);   % below it the plan's sum is taken here, with its bits
 else
   result.harmonics = [];
 end
@@ -432,8 +431,9 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
   end
   owed = program.owed;
   codes = program.code;
+  fractions = program.fraction;
   for k = 1:numel(codes)
-    step = program.fraction(k)*ds;   % exactly ds/2 or ds for the fractions 1/2 and 1
+    step = fractions(k)*ds;   % exactly ds/2 or ds for the fractions 1/2 and 1
     switch codes(k)
       case 1   % absorption
         t = tic; absorb(rows, cols, delta, dtau, step, p); moduleSeconds = moduleSeconds + toc(t);
@@ -476,11 +476,7 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
   result.peakPositive(n + 1) = max(onAxis);
   result.peakNegative(n + 1) = min(onAxis);
   if recordHarmonics
-    if max(result.peakPositive(n + 1), -result.peakNegative(n + 1)) <= harmonicLimit && all(isfinite(onAxis))
-      result.harmonics(:, n + 1) = (2/harmonicPlan.M) * (harmonicPlan.kernel * onAxis(harmonicPlan.rows));
-    else
-      result.harmonics(:, n + 1) = beamstep_harmonics(onAxis, harmonicPlan);   % raises what its checks find
-    end
+    result.harmonics(:, n + 1) = beamstep_harmonics(onAxis, harmonicPlan);
   end
   % Assigning into all of a one-column or one-page array hands the array the
   % right-hand side's storage, which the modules then overwrite in place: the
@@ -621,8 +617,9 @@ end
 function bytes = march_bytes(grid, steps, waveforms, fields, options)
 % The peak bytes of a march: its own copy of the field and the logical
 % array of the source's finiteness check (an eighth; a quarter counted); with
-% 'continuable' the pending field, nonlinear_step's output for the finished
-% one and the host's transient copy of it; the records; the harmonics' kernel.
+% 'continuable' the pending field and the finished copy of it (given its owed
+% part in place: no output of nonlinear_step beside it); the records; the
+% harmonics' kernel.
 rows = double(grid.rows);
 field = 8*rows*double(grid.cols);
 copies = 1.25;
