@@ -407,6 +407,8 @@ if options.mapPlan.on
 end
 ahead = steps + joinAfter(steps);   % beamstep_substeps joins into a step after the last only if one may follow
 asked = cell(1, 4);   % step_substeps's answers for the steps in the middle
+startSteps = numel(splitting.start);
+reach = options.nearField;
 running = [~isempty(absorb), any(relax), medium.N ~= 0, ~isempty(diffract)];   % march_program's terms
 program = march_program(cell(0, 3), cell(0, 3), running, splitting.name);   % the source's "step": no sub-steps
 % What the loop reads at every sub-step, taken out of the structs once.
@@ -426,8 +428,18 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
   start = sigma;   % where this step starts: the sum of the steps before it
   if n > from.first
     before = (n > from.first + 1 && joinAfter(max(n - 1, 1))) || (n == from.first + 1 && from.join);
-    [program, asked] = step_substeps(splitting, n, ahead, [before, joinAfter(n)], asked, ...
-                                     [start, ds, options.nearField], running);
+    % Past the start sequence, before the last step and outside the near field
+    % a step's sub-steps depend on its join permissions alone: four kinds, kept.
+    kind = 1 + before + 2*joinAfter(n);
+    steady = n > startSteps + 1 && n < ahead && ~(reach > 0 && start < reach);
+    if ~steady || isempty(asked{kind})
+      program = step_substeps(splitting, n, ahead, [before, joinAfter(n)], [start, ds, reach], running);
+      if steady
+        asked{kind} = program;
+      end
+    else
+      program = asked{kind};
+    end
   end
   owed = program.owed;
   codes = program.code;
