@@ -50,10 +50,22 @@ function e = beamstep_exposure(problem, result, varargin)
 %   'geometricFocus' ([]: problem.focalLength, or m), 'linear' ([] or a
 %   march result), 'derate' ('auto': when problem.mediumName is 'water';
 %   true, false). Errors beamstep:exposure:<what>: missingInput,
-%   badProblem, badResult (no maps), badFrame (a spreading-frame medium),
-%   layeredResult (a march through layers: its intensities need each
-%   layer's impedance, and problem holds one medium), badOption and
+%   badProblem, badResult (no maps; a layered problem's result without the
+%   layer of each record or the step of each map), badFrame (a
+%   spreading-frame medium or result), layeredResult (a march of several
+%   layers read with a problem of one medium, its layers built by hand
+%   with BEAMSTEP_LAYERS: the problem does not know the later layers'
+%   impedances; set them up with BEAMSTEP_PROBLEM), badOption and
 %   bad<Option>.
+%
+%   A problem of layers (BEAMSTEP_PROBLEM with 'medium' a list of layers)
+%   is read layer by layer: the 'intensity' and 'pulseIntensity' maps take
+%   the impedance rho0 c0 of each record's layer (result.layer; the record
+%   at an interface is the incident field, in the layer before it), so the
+%   intensities, their peaks and widths are those in SI across the
+%   interfaces (1 - R_j of the incident just past interface j). The
+%   derating is of a march in water: 'auto' derates when mediumName is
+%   'water', which a problem of water then tissue ('water+soft') is not.
 %
 %   Example (the focused transducer of BEAMSTEP_PROBLEM at 0.5 MPa, its first 6 mm):
 %       problem = beamstep_problem('frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, ...
@@ -82,11 +94,7 @@ if ~isempty(at) && 2*at(end) <= numel(pairs)   % a struct: taken out here, check
 end
 options = beamstep_options('beamstep_exposure', optionTable, pairs);
 units = units_of(problem);
-maps = maps_of(result, 'badResult');
-if isfield(result, 'layer') && numel(unique(result.layer)) > 1
-  error('beamstep:exposure:layeredResult', ['beamstep_exposure: the result is of a layered march: its ' ...
-        'intensities would need each layer''s impedance, and problem holds one medium']);
-end
+maps = per_layer(maps_of(result, 'badResult'), problem, result, units);
 if isempty(options.geometricFocus) && isfield(problem, 'focalLength')
   options.geometricFocus = problem.focalLength;
 end
@@ -113,7 +121,7 @@ if ~isempty(options.geometricFocus)
 end
 e.focalShiftLinear = NaN;
 if ~isempty(linear)
-  linearMaps = maps_of(linear, 'badLinear');
+  linearMaps = per_layer(maps_of(linear, 'badLinear'), problem, linear, units);
   [~, linearZ] = peak_of(linearMaps, 'intensity', 1, linearMaps.sigmas*units.mmPerSigma, r, units.intensity);
   e.focalShiftLinear = e.intensityZ - linearZ;
 end
@@ -149,18 +157,25 @@ end
 
 function units = units_of(problem)
 % The scales from the march's units to mm, MPa, us and W/cm^2.
-if ~(isstruct(problem) && isscalar(problem) && isfield(problem, 'medium') && isfield(problem, 'physical') && ...
-     all(isfield(problem.medium, {'pressureScale', 'rangeScale', 'radiusScale', 'timeScale'})) && ...
+c = [];
+if isstruct(problem) && isscalar(problem) && isfield(problem, 'medium') && isstruct(problem.medium) && isscalar(problem.medium)
+  c = problem.medium;
+  if isfield(c, 'layers') && iscell(c.layers) && ~isempty(c.layers)
+    c = c.layers{1};   % every layer has the same scales
+  end
+end
+if ~(isstruct(c) && isscalar(c) && isfield(problem, 'physical') && ...
+     all(isfield(c, {'pressureScale', 'rangeScale', 'radiusScale', 'timeScale'})) && ...
      all(isfield(problem.physical, {'density', 'soundSpeed', 'frequency'})))
   error('beamstep:exposure:badProblem', ['beamstep_exposure: ''problem'' must come from beamstep_problem (or hold ' ...
         'medium from physical_coefficients and physical with density, soundSpeed and frequency)']);
 end
-if isfield(problem.medium, 'frame') && ~strcmp(problem.medium.frame, 'fixed')
+if isfield(c, 'frame') && ~strcmp(c.frame, 'fixed')
   error('beamstep:exposure:badFrame', 'beamstep_exposure: the figures are of a march in the fixed frame, not the %s one', ...
-        problem.medium.frame);
+        c.frame);
 end
-c = problem.medium;
 impedance = problem.physical.density*problem.physical.soundSpeed;
+units.impedance = impedance;
 units.MPa = c.pressureScale/1e6;
 units.mmPerSigma = c.rangeScale*1e3;
 units.mmPerR = c.radiusScale*1e3;
@@ -168,6 +183,25 @@ units.us = c.timeScale*1e6;
 units.intensity = c.pressureScale^2/impedance/1e4;                    % W/cm^2 per unit <p^2>
 units.pulseIntensity = c.pressureScale^2*c.timeScale/impedance/1e4;   % J/cm^2 per unit sum p^2 dtau
 units.frequency = problem.physical.frequency;
+end
+
+function maps = per_layer(maps, problem, result, units)
+% The intensity maps of a layered march in units of the first layer's
+% impedance (units.impedance), so that one scale reads every layer: each
+% record's column times Z_1/Z_j of its layer. One medium: as they are.
+[~, impedance] = record_impedance(problem, result, 'exposure');
+if all(impedance == units.impedance)
+  return;
+end
+if ~(isfield(maps, 'steps') && numel(maps.steps) == numel(maps.sigmas) && all(maps.steps < numel(impedance)))
+  error('beamstep:exposure:badResult', 'beamstep_exposure: the maps of a layered march must give the step of each (maps.steps)');
+end
+factor = units.impedance./impedance(maps.steps + 1);   % record n + 1 is step n
+for name = {'intensity', 'pulseIntensity'}
+  if isfield(maps, name{1})
+    maps.(name{1}) = bsxfun(@times, maps.(name{1}), factor);
+  end
+end
 end
 
 function maps = maps_of(result, reason)

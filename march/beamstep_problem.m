@@ -1,13 +1,15 @@
 function problem = beamstep_problem(varargin)
 %BEAMSTEP_PROBLEM  A march set up from a transducer and a medium in SI units.
 %   problem = BEAMSTEP_PROBLEM(name, value, ...) takes a circular piston
-%   transducer and a fluid in SI units, chooses the scales, the grid and
+%   transducer and a fluid (or plane layers) in SI units, chooses the scales, the grid and
 %   the march's options by the rules of docs/grid_guide.md and the
 %   warnings of BEAMSTEP_MARCH, and returns what the march needs:
 %       result = beamstep_march(problem.source, problem.medium, problem.grid, problem.options{:});
 %       si = beamstep_si(problem, result);    % the results in mm, MPa, us, W/cm^2
-%   problem also records physical (the struct given to PHYSICAL_COEFFICIENTS),
-%   focalLength (m, Inf unfocused), mediumName ('water' or 'custom'), gain
+%   problem also records physical (the struct given to PHYSICAL_COEFFICIENTS;
+%   of the first layer),
+%   focalLength (m, Inf unfocused), mediumName ('water', a preset's name,
+%   'custom'; layers: their names joined by '+'), gain
 %   and choice. medium holds no function handle, so the problem saves with
 %   save -v7 (BEAMSTEP_SAVE).
 %
@@ -27,6 +29,33 @@ function problem = beamstep_problem(varargin)
 %   (kg/m^3), beta and absorption (Np/m at the frequency) or diffusivity
 %   (m^2/s), and optionally relaxationFrequency, soundSpeedIncrement and
 %   band, as PHYSICAL_COEFFICIENTS takes them.
+%   Layers: 'medium' may be plane layers across the axis, a struct array
+%   with the fields start (m, where the layer begins: the first at 0,
+%   rising) and medium (each as one medium above), or a cell array with a
+%   row {start, medium} a layer:
+%       'medium', struct('start', {0, 0.03}, 'medium', {beamstep_water(37), tissue})
+%   The transducer is in the first layer (focalLength and velocity are of
+%   its medium). problem.medium is then BEAMSTEP_LAYERS' medium, in metres
+%   on the chosen grid with the problem's range scale, which BEAMSTEP_MARCH
+%   marches layer by layer and BEAMSTEP_SI reads with each layer's
+%   impedance; mediumName joins the layers' names with '+'. A tissue
+%   preset should be fitted up to the harmonics the grid resolves,
+%   floor(samplesPerPeriod/8) (the march warns: bandBelowGrid). Each layer
+%   is resolved: dr, the samples a period, the near field and the windows
+%   follow the source (its focusing phase, set in the first layer, runs on
+%   continuously across the interfaces); the steps take the fastest sound
+%   speed, 25 G K_max/K_1 per focal distance (the edge's short radial
+%   waves turn at a rate proportional to K_j, so c_j/c_1 = 1.3 takes 1.3
+%   times the steps for the error of one medium); the shock rule the
+%   strongest nonlinearity, max |N_j| (beta/(rho c^3)); unfocused, the outer
+%   radius the fastest spread, max K_j; ka >= 10 in every layer. Absorption
+%   enters no rule (the grid guide's one, Crank-Nicolson's mesh ratio beside
+%   a shock, is the march's warning crankNicolsonSteep). Refused
+%   (beamstep:problem:<what>): badLayers (not such a list), layerStart (the
+%   first not at 0), layerOrder (starts not rising), layerBeyondEnd (a
+%   layer at or beyond 'distance'), mixedUnits (a layer in the march's
+%   dimensionless K, delta, N or impedance); badMedium, badUnit and lowKa
+%   name the layer.
 %   March: 'distance' in m (1.5 d focused, 2 Rayleigh distances unfocused),
 %   'harmonics' to record (5).
 %   'accuracy', e in [0.001, 0.3]: refine dtau, dr and the sigma-steps of
@@ -119,17 +148,18 @@ if isempty(o.frequency) || isempty(o.radius) || (isempty(o.pressure) == isempty(
   error('beamstep:problem:missingInput', ['beamstep_problem: give ''frequency'' (Hz), ''radius'' (m) and one of ' ...
         '''pressure'' (Pa) and ''velocity'' (m/s)']);
 end
-in_unit('frequency', o.frequency, [1e3 1e9], 'Hz', '1 means 1 Hz; for 1 MHz give 1e6');
-in_unit('radius', o.radius, [1e-4 1], 'm', '15 means 15 m; for 15 mm give 0.015');
+problem_in_unit('frequency', o.frequency, [1e3 1e9], 'Hz', '1 means 1 Hz; for 1 MHz give 1e6');
+problem_in_unit('radius', o.radius, [1e-4 1], 'm', '15 means 15 m; for 15 mm give 0.015');
 if isfinite(o.focalLength)
-  in_unit('focalLength', o.focalLength, [1e-4 10], 'm', '60 means 60 m; for 60 mm give 0.06');
+  problem_in_unit('focalLength', o.focalLength, [1e-4 10], 'm', '60 means 60 m; for 60 mm give 0.06');
 end
-fluid = medium_of(o.medium, o.frequency);
+layers = problem_layers(o.medium, o.frequency, o.radius);   % one medium, or a list of layers
+fluid = layers.fluids{1};   % the transducer's face is in the first layer
 if isempty(o.pressure)
-  in_unit('velocity', o.velocity, [1e-6 1e3], 'm/s', 'a velocity in mm/s or a pressure given as one');
+  problem_in_unit('velocity', o.velocity, [1e-6 1e3], 'm/s', 'a velocity in mm/s or a pressure given as one');
   p0 = fluid.density*fluid.soundSpeed*o.velocity;
 else
-  in_unit('pressure', o.pressure, [1 1e9], 'Pa', '0.5 means 0.5 Pa; for 0.5 MPa give 0.5e6');
+  problem_in_unit('pressure', o.pressure, [1 1e9], 'Pa', '0.5 means 0.5 Pa; for 0.5 MPa give 0.5e6');
   p0 = o.pressure;
 end
 if o.rampCycles > o.cycles/2
@@ -159,7 +189,7 @@ else
   distance = 2*rayleigh;
 end
 if ~isempty(o.distance)
-  in_unit('distance', o.distance, [1e-4 1e3], 'm', 'a distance in mm');
+  problem_in_unit('distance', o.distance, [1e-4 1e3], 'm', 'a distance in mm');
   distance = o.distance;
 end
 physical = struct('radius', a, 'frequency', o.frequency, 'soundSpeed', fluid.soundSpeed, ...
@@ -175,11 +205,12 @@ G = 0;
 if focused
   G = 1/(4*medium.K);   % omega a^2/(4 K d) with omega = a = d = 1
 end
+rules = problem_layer_rules(layers, physical, medium, distance);   % the largest K and |N| over the layers
 % The rules, each from the march's warning or the grid guide.
 if ~(numel(o.coarsen) == 4 && all(o.coarsen > 0 & o.coarsen <= 100))
   error('beamstep:problem:badCoarsen', 'beamstep_problem: ''coarsen'' must hold 4 factors in (0, 100]');
 end
-shock = 1/(abs(medium.N)*max(G, 1));
+shock = 1/(rules.N*max(G, 1));
 refine = [1 1 1];
 if ~isempty(o.accuracy)
   refine = accuracy_refinement(o.accuracy, sigmaEnd/shock);
@@ -189,10 +220,10 @@ perPeriod = max(40, 8*o.harmonics)/(refine(1)*o.coarsen(1));
 if focused
   outer = 3;
 else
-  outer = 3*sqrt(1 + (4*medium.K*sigmaEnd)^2);   % the Gaussian-like spread z/z_R = 4 K sigma
+  outer = 3*sqrt(1 + (4*rules.K*sigmaEnd)^2);   % the Gaussian-like spread z/z_R = 4 K sigma
 end
 outer = outer/o.coarsen(3);
-wholeSteps = max([25*G*sigmaEnd/refine(3), 10*sigmaEnd/shock, 100]);
+wholeSteps = max([25*G*(rules.K/medium.K)*sigmaEnd/refine(3), 10*sigmaEnd/shock, 100]);
 steps = ceil(wholeSteps/o.coarsen(4));
 % Graded diffraction sub-steps near the source, out to where a whole step
 % turns the edge's wave on the axis by 1/4 rad (G ds/sigma^2), fixed by the
@@ -226,16 +257,14 @@ end
 source([1 end], :) = 0;
 problem.source = source;
 problem.medium = medium;
+if layers.count > 0
+  problem.medium = problem_layered_medium(layers, physical, grid);
+end
 problem.grid = grid;
 problem.options = {'distance', sigmaEnd, 'steps', steps, 'harmonics', o.harmonics, 'nearField', nearField};
 problem.physical = physical;
 problem.focalLength = d;
-problem.mediumName = 'custom';
-if ischar(o.medium)
-  problem.mediumName = lower(o.medium);
-elseif isfield(o.medium, 'name') && ischar(o.medium.name)
-  problem.mediumName = lower(o.medium.name);   % a preset's: 'water' is derated as water
-end
+problem.mediumName = layers.name;
 problem.gain = G;
 problem.choice = struct('dr', dr, 'drRule', '0.05/G: focusing phase 0.1 rad per cell at the edge', ...
                         'samplesPerPeriod', perPeriod, 'outerRadius', outer, 'steps', steps, ...
@@ -263,34 +292,4 @@ measured = [0.061 0.0107 0.0013];      % c at shocks = 2.42 (0.5 MPa)
 growth = [1.22 1.93 1.16];             % c ~ shocks^growth up to 2 MPa
 c = measured .* max(1, shocks/2.42).^growth;
 refine = min([1 1.9 2.5], (0.4*accuracy./c).^(1./orders));
-end
-
-function in_unit(name, value, range, unit, hint)
-% A value whose size says another unit was meant is refused.
-if ~(value >= range(1) && value <= range(2))
-  error('beamstep:problem:badUnit', ['beamstep_problem: ''%s'' = %g %s is outside [%g, %g] %s: the inputs are ' ...
-        'in SI units (%s)'], name, value, unit, range(1), range(2), unit, hint);
-end
-end
-
-function fluid = medium_of(medium, frequency)
-% A preset by name, or a struct of the physical properties.
-if ischar(medium) && strcmpi(medium, 'water')
-  fluid = struct('soundSpeed', 1482, 'density', 998, 'beta', 3.5, 'absorption', 0.025*(frequency/1e6)^2);
-  return;
-end
-names = {'soundSpeed', 'density', 'beta', 'absorption', 'diffusivity'};
-if ~isstruct(medium) || ~isscalar(medium) || ~all(isfield(medium, names(1:3))) || ...
-   ~(isfield(medium, 'absorption') || isfield(medium, 'diffusivity'))
-  error('beamstep:problem:badMedium', ['beamstep_problem: ''medium'' must be ''water'', a preset (beamstep_water, ' ...
-        'beamstep_tissue, beamstep_air, beamstep_seawater) or a struct with soundSpeed (m/s), density (kg/m^3), ' ...
-        'beta and absorption (Np/m at the frequency) or diffusivity (m^2/s)']);
-end
-fluid = medium;
-ranges = {[100 1e4], 'm/s', 'a sound speed in km/s'; [1 3e4], 'kg/m^3', 'a density in g/cm^3'; ...
-          [0 100], '', 'beta = 1 + B/2A'; [0 1e4], 'Np/m', 'an absorption in dB/cm is 11.5 Np/m per dB/cm'; ...
-          [0 1], 'm^2/s', 'a diffusivity in mm^2/s is 1e-6 m^2/s'};
-for k = find(isfield(medium, names))
-  in_unit(names{k}, medium.(names{k}), ranges{k, 1}, ranges{k, 2}, ranges{k, 3});
-end
 end
