@@ -15,7 +15,7 @@ cmake_build "$build" -DOctaveMex_OCTAVE_CLI="$memcheck" -DBEAMSTEP_OCTAVE_CLI="$
   -DBEAMSTEP_VALIDATION_TIMEOUT=1800 --no-warn-unused-cli
 # Left out: the focused-gain march (4 s here), the sweep (worker processes
 # valgrind does not follow), and the front end's and the warnings' studies
-# (march_problem, march_checks, march_near_field: many whole marches of MATLAB-side work, whose
+# (march_problem, march_problem_layers, march_checks, march_near_field: many whole marches of MATLAB-side work, whose
 # module calls the other tests make too), and test_examples (every example of
 # the documents twice: marches whose module calls the other tests make), and
 # the layers' negative controls (both layer validations five times over), the
@@ -29,4 +29,4 @@ cmake_build "$build" -DOctaveMex_OCTAVE_CLI="$memcheck" -DBEAMSTEP_OCTAVE_CLI="$
 # here, its module calls those of march_continue, which runs); the other march
 # tests run.
 run_ctest "$build" -R '^(octave_test_|validation\.)' \
-  -E '^(validation\.(march_(focused_gain|sweep|problem|checks|near_field|examples|exact_marches|exact_values|checkpoint)|layers_negative_controls|presets|exposure_gaussian|results_save)|octave_test_examples)$' --timeout 1800
+  -E '^(validation\.(march_(focused_gain|sweep|problem|problem_layers|checks|near_field|examples|exact_marches|exact_values|checkpoint)|layers_negative_controls|presets|exposure_gaussian|results_save)|octave_test_examples)$' --timeout 1800
