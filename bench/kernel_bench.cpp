@@ -226,11 +226,19 @@ void registerKernelBenchmarks(const std::vector<Shape>& shapes, bool once) {
                          },
                          true, once);
             if (shape.subnormalTails) continue;
-            registerStep(base + "plain/" + label, shape, diffractionUnknowns,
-                         [scheme](std::int32_t r, std::int32_t c, double* f) {
-                             diffractionCall(DiffractionPath::plain, scheme, r, c, f);
-                         },
-                         false, once);
+            // Each path by itself at every shape, so that staging and the
+            // fused march can be compared on both sides of the choice.
+            const std::pair<const char*, DiffractionPath> paths[] = {{"plain/", DiffractionPath::plain},
+                                                                    {"fused/", DiffractionPath::fused},
+                                                                    {"staged/", DiffractionPath::staged}};
+            for (const auto& [name, path] : paths) {
+                const DiffractionPath chosen = path;
+                registerStep(base + name + label, shape, diffractionUnknowns,
+                             [scheme, chosen](std::int32_t r, std::int32_t c, double* f) {
+                                 diffractionCall(chosen, scheme, r, c, f);
+                             },
+                             false, once);
+            }
             const std::int32_t rowCount = shape.rowCount;
             const std::int32_t colCount = shape.colCount;
             const double coefficient = implicit ? implicitCoefficient : crankNicolsonCoefficient;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 namespace beamstep {
 
@@ -106,9 +107,13 @@ inline void prefetch(const double* address) {
 // divisions instead of running after it. The running sum is read only by the
 // forward pass and written only by the back pass, so merging them changes no
 // value that is read. Crank-Nicolson stores x - F[m,k] and adds x.
-template <bool crankNicolson>
+// With `hinting`, the forward pass also asks for the line at
+// hint + k*hintStride for every k: another row's lines, fetched while the
+// chain of divisions leaves the memory system idle.
+template <bool crankNicolson, bool hinting = false>
 void marchRowFused(const TridiagonalFactor& matrix, const RadialStencil& stencil, double* runningSum,
-                   double* sweep, double* oldRow, double* row, std::ptrdiff_t stride, double weight) {
+                   double* sweep, double* oldRow, double* row, std::ptrdiff_t stride, double weight,
+                   const double* hint = nullptr, std::ptrdiff_t hintStride = 0) {
     const std::ptrdiff_t n = matrix.n;
     const double* S = runningSum;
     // The field is read and written down a row, one element per column, so
@@ -121,8 +126,10 @@ void marchRowFused(const TridiagonalFactor& matrix, const RadialStencil& stencil
     if (crankNicolson) oldRow[0] = old;
     double previous = ((stencil.main[0] * S[0] + stencil.super[0] * S[1]) + weight * old) / matrix.pivot[0];
     sweep[0] = previous;
+    if (hinting) prefetch(hint);
     for (std::ptrdiff_t k = 1; k < n; ++k) {
         if (k + ahead < n) prefetch(row + (k + ahead) * stride);
+        if (hinting) prefetch(hint + k * hintStride);
         old = row[k * stride];
         if (crankNicolson) oldRow[k] = old;
         const double rhs =
@@ -149,7 +156,10 @@ void marchRowFused(const TridiagonalFactor& matrix, const RadialStencil& stencil
 // running sum, and its solution writes only its own row, so the whole block
 // can be read before its first row is solved. Copying a block back and the
 // next one in happens in one pass over the columns, which touches each
-// column's lines once for both.
+// column's lines once for both. So that this pass finds the next block's
+// lines in the second-level cache, the last rows of a block, one line each,
+// ask for them while they are solved: a hint does not hold up the chain of
+// divisions, which a load that misses would.
 template <bool crankNicolson>
 void marchStaged(const TridiagonalFactor& matrix, DiffractionWork& work, double* field, std::ptrdiff_t rowCount,
                  double weight) {
@@ -172,11 +182,25 @@ void marchStaged(const TridiagonalFactor& matrix, DiffractionWork& work, double*
     std::ptrdiff_t count = std::min(blockRows, lastRow);
     exchange(0, 0, first, count);
     for (;;) {
-        for (std::ptrdiff_t r = 0; r < count; ++r)
-            marchRowFused<crankNicolson>(matrix, work.stencil, work.runningSum, work.sweep, work.rhs, tile + r * ld,
-                                         1, weight);
         const std::ptrdiff_t next = first + count;
         const std::ptrdiff_t nextCount = std::min(blockRows, lastRow + 1 - next);
+        // The lines that the next block's rows span in every column (the
+        // same in each when rowCount is a multiple of 8), from the first.
+        const std::ptrdiff_t lineOf = static_cast<std::ptrdiff_t>(WorkMemory::doublesPerAlignment);
+        const std::ptrdiff_t lead =
+            static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(field + next) % WorkMemory::alignment /
+                                        sizeof(double));
+        const std::ptrdiff_t nextLines = nextCount == 0 ? 0 : (lead + nextCount - 1) / lineOf + 1;
+        for (std::ptrdiff_t r = 0; r < count; ++r) {
+            const std::ptrdiff_t line = r - (count - nextLines);
+            if (line >= 0)
+                marchRowFused<crankNicolson, true>(matrix, work.stencil, work.runningSum, work.sweep, work.rhs,
+                                                   tile + r * ld, 1, weight, field + (next - lead) + line * lineOf,
+                                                   rowCount);
+            else
+                marchRowFused<crankNicolson>(matrix, work.stencil, work.runningSum, work.sweep, work.rhs,
+                                             tile + r * ld, 1, weight);
+        }
         exchange(first, count, next, nextCount);
         if (nextCount == 0) break;
         first = next;

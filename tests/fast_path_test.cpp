@@ -336,6 +336,39 @@ TEST(DiffractionFastPath, FastPathsAgreeWithPlain) {
                     }
 }
 
+// The staged march puts its block boundaries where a cache line of the
+// field starts, so its first block depends on where the field lies: every
+// offset from a 64-byte boundary, rows marched fewer than a line, a line, a
+// block and each side of them, rowCount a multiple of 8 (every column starts
+// at the same offset in its line) and not.
+TEST(DiffractionFastPath, StagedPathAgreesWithPlainAtEveryFieldOffset) {
+    constexpr std::int32_t B = diffractionStagedRows;
+    const std::int32_t rowCounts[] = {3, 4, 9, 10, 11, 16, B + 1, B + 2, B + 3, B + 10, 2 * B + 8, 3 * B + 3, 104};
+    const std::int32_t colCounts[] = {2, 9, 17};
+    const double position = 0.25, step = 0.5, coefficient = 3.0, spacing = 0.5;
+    for (const DiffractionScheme scheme : diffractionSchemes)
+        for (const std::int32_t rowCount : rowCounts)
+            for (const std::int32_t colCount : colCounts) {
+                const std::vector<double> original = makeField(rowCount, colCount, FieldKind::specials, 7u * rowCount + colCount);
+                std::vector<double> reference = original;
+                diffractionStepOn(DiffractionPath::plain, scheme, &rowCount, &colCount, &position, &step, &coefficient,
+                                  &spacing, reference.data());
+                std::vector<double> storage(original.size() + 16);
+                const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(storage.data());
+                const std::size_t aligned = (64 - address % 64) % 64 / sizeof(double);
+                for (std::size_t offset = 0; offset < 8; ++offset) {
+                    double* field = storage.data() + aligned + offset;
+                    std::copy(original.begin(), original.end(), field);
+                    diffractionStepOn(DiffractionPath::staged, scheme, &rowCount, &colCount, &position, &step,
+                                      &coefficient, &spacing, field);
+                    const std::vector<double> staged(field, field + original.size());
+                    EXPECT_EQ(firstDifference(reference, staged), -1)
+                        << (scheme == DiffractionScheme::implicit ? "implicit " : "Crank-Nicolson ") << rowCount << " x "
+                        << colCount << ", field at " << offset << " doubles past a 64-byte boundary";
+                }
+            }
+}
+
 // One block and a short one, two whole blocks, fewer rows than a block; and
 // each side of the shapes that the kernel routines march staged.
 TEST(DiffractionFastPath, KernelRoutinesMatchThePlainPath) {
