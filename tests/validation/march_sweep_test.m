@@ -3,7 +3,8 @@ function march_sweep_test()
 %   Eight marches of a small finite-amplitude Gaussian beam (amplitudes
 %   0.5 ... 4) run once through beamstep_sweep with parcellfun on 4 worker
 %   processes and once in a plain loop. The parallel run must report mode
-%   'parcellfun', at least two distinct worker process ids, none of them
+%   'parcellfun', at least two distinct worker process ids (one on a
+%   single core, where parcellfun starts one process), none of them
 %   this process; every record must have the same bits as the serial one
 %   (each march is deterministic and the modules compute the same bits in
 %   any process). Skipped, with a message, where Octave's parallel package
@@ -23,9 +24,13 @@ run = @(a) march_sweep_case(a);   % a function file: the workers get it by name
 workers = unique(info.pids);
 fprintf('sweep of %d marches: %s on %d workers (pids %s) in %.2f s, serial %.2f s\n', numel(amplitudes), ...
         info.mode, info.workers, mat2str(workers), info.seconds, serialInfo.seconds);
-if ~strcmp(info.mode, 'parcellfun') || numel(workers) < 2 || any(workers == getpid())
+% parcellfun starts at most one process a core, so one core shows one worker.
+if ~strcmp(info.mode, 'parcellfun') || numel(workers) < min(2, nproc()) || any(workers == getpid())
   error('beamstep:validation', 'parcellfun did not run the sweep on separate workers (mode %s, pids %s)', ...
         info.mode, mat2str(info.pids));
+end
+if any(info.failed) || any(serialInfo.failed)   % failed values give [] in both runs, which would compare equal
+  error('beamstep:validation', 'the sweep''s marches failed: %s', info.errors(find(info.failed | serialInfo.failed, 1)).message);
 end
 if ~strcmp(serialInfo.mode, 'serial') || any(serialInfo.pids ~= getpid())
   error('beamstep:validation', 'the serial sweep did not run in this process');
