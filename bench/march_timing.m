@@ -212,14 +212,19 @@ end
 % its calls and their sub-steps (the module's own rule: ceil(2 |N| max|p|
 % dsigma/dtau), at least 1), then calls the module. The march checks that
 % the modules themselves are on the path, so they keep their names.
+% The files are read from march/ and written into a new folder one by one:
+% a copy of the folder itself would, were march/ a link, be a link to it,
+% and the rewriting and the removal at the end would reach the real files.
 function counter = countingStandIn(marchFolder)
     counter = tempname();
-    copyfile(marchFolder, counter);
-    files = [dir(fullfile(counter, '*.m')); dir(fullfile(counter, 'private', '*.m'))];
-    for k = 1:numel(files)
-        file = fullfile(files(k).folder, files(k).name);
-        text = fileread(file);
-        writeLines(file, {regexprep(text, '(?<![\w''])(nonlinear_step(_in_place)?)\(', 'counted_$1(')});
+    for folder = {'', 'private'}
+        mkdir(fullfile(counter, folder{1}));
+        files = dir(fullfile(marchFolder, folder{1}, '*.m'));
+        for k = 1:numel(files)
+            text = fileread(fullfile(marchFolder, folder{1}, files(k).name));
+            writeLines(fullfile(counter, folder{1}, files(k).name), ...
+                       {regexprep(text, '(?<![\w''])(nonlinear_step(_in_place)?)\(', 'counted_$1(')});
+        end
     end
     count = {
         'counts = nonlinear_counts();'
