@@ -636,7 +636,7 @@ rows = double(grid.rows);
 field = 8*rows*double(grid.cols);
 copies = 1.25;
 if options.continuable
-  copies = 3;
+  copies = 2;
 end
 bytes = copies*field + fields*field + 8*rows*waveforms + 24*(steps + 1) + options.mapPlan.bytes;
 if ~isempty(options.harmonics)

@@ -106,6 +106,28 @@ for c = 1:size(cases, 1)
 end
 fprintf('march inputs: %d bad calls, each refused with its identifier and a message naming the input\n', size(cases, 1));
 
+% 'memoryLimit' counts the fields as its help says: 1.25 (the march's copy and
+% the source's check), 2 with 'continuable' (the pending field and the
+% finished copy of it), and 24 bytes a step's records; at the count the march
+% runs, one byte below it is refused.
+counts = {false, 1.25; true, 2};
+for c = 1:size(counts, 1)
+  bytes = counts{c, 2}*8*double(grid.rows)*double(grid.cols) + 24*(3 + 1);
+  limited = {p0, m, grid, 'steps', 3, 'continuable', counts{c, 1}, quiet{:}};
+  beamstep_march(limited{:}, 'memoryLimit', bytes);
+  refused = '';
+  try
+    beamstep_march(limited{:}, 'memoryLimit', bytes - 1);
+  catch err
+    refused = err.identifier;
+  end
+  if ~strcmp(refused, 'beamstep:march:tooLarge')
+    error('beamstep:validation', 'continuable %d: one byte below %.0f (%.2f fields) was not refused (%s)', ...
+          counts{c, 1}, bytes, counts{c, 2}, refused);
+  end
+end
+fprintf('  memoryLimit counts 1.25 fields, 2 with continuable\n');
+
 % Finite inputs that used to give NaN or Inf: now finite results.
 far = beamstep_burst([1e308; -1e308; 2.5], 1, 4, 1, 0);
 near = beamstep_burst(2.5, 1, 4, 1, 0);
