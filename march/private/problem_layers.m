@@ -41,6 +41,9 @@ for j = 1:n
   try
     layers.fluids{j} = problem_medium(given, frequency);
   catch err
+    if isempty(err.identifier)
+      rethrow(err);   % error('', ...) would raise nothing
+    end
     error(err.identifier, 'beamstep_problem: layer %d: %s', j, regexprep(err.message, '^beamstep_problem: ', ''));
   end
   names{j} = name_of(given);

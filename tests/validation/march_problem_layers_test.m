@@ -103,6 +103,9 @@ refusals = {
   'layerBeyondEnd', @() beamstep_problem(transducer{:}, 'medium', {0, water; 0.08, tissue})
   'mixedUnits',     @() beamstep_problem(transducer{:}, 'medium', coefficients)
   'badMedium',      @() beamstep_problem(transducer{:}, 'medium', oil)
+  'badMedium',      @() beamstep_problem(transducer{:}, 'medium', {0, water; 0.03, setfield(tissue, 'absorption', {1})})
+  'badMedium',      @() beamstep_problem(transducer{:}, 'medium', {0, water; 0.03, setfield(tissue, 'soundSpeed', [1540 1560])})
+  'badMedium',      @() beamstep_problem(transducer{:}, 'medium', setfield(tissue, 'density', [1040 1050]))
   'badUnit',        @() beamstep_problem(transducer{:}, 'medium', slow)
   'lowKa',          @() beamstep_problem(transducer{:}, 'medium', fast)
 };
