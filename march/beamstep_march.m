@@ -333,8 +333,7 @@ end
 
 function result = march(from, medium, grid, options, steps, ds, waveformSteps, fieldSteps, started)
 % The march itself, its inputs checked.
-p = own_field(from.field, grid, medium);
-peak = max(max(p(:)), -min(p(:)));   % max|p| without a field-sized abs(p)
+[p, peak] = own_field(from.field, grid, medium);
 if ~isfinite(4*peak) || (medium.N ~= 0 && ~isfinite(2*abs(medium.N)*peak^2))
   error('beamstep:march:badSource', ['beamstep_march: the source''s max|p| = %g with N = %g overflows the ' ...
         'nonlinear arithmetic: 4 max|p| and 2 |N| max|p|^2 must be finite (scale p down and N up)'], peak, medium.N);
@@ -384,10 +383,10 @@ if recordHarmonics && options.period/(options.harmonics*grid.dtau) < 8
 end
 result = check_window(result, options, grid);
 result = check_band(result, p, grid, medium);
-result = check_focus(result, p, grid, medium, options, ds, ~isempty(diffract) && fixed);
+[result, energy] = check_focus(result, p, grid, medium, options, ds, ~isempty(diffract) && fixed, peak);
 watchRadius = ~isempty(diffract);
 if watchRadius
-  result = check_outer_radius(result, p, grid);
+  result = check_outer_radius(result, p, grid, energy);   % the source's column energies, if the focus took them
 end
 checkEvery = max(1, round(steps/10));
 
@@ -755,7 +754,7 @@ else
 end
 end
 
-function p = own_field(source, grid, medium)
+function [p, peak] = own_field(source, grid, medium)
 % A stored double matrix that nothing else shares: the modules write into it.
 % full(double(...)) turns ranges, diagonal, permutation, sparse and integer
 % matrices into an ordinary matrix; writing one element makes it the march's own.
@@ -847,12 +846,14 @@ if window(1) < grid.steady(1) - slack || window(2) > grid.steady(2) + slack
 end
 end
 
-function result = check_focus(result, p, grid, medium, options, ds, diffracting)
+function [result, energy] = check_focus(result, p, grid, medium, options, ds, diffracting, peak)
 % The radial and sigma resolution of a focused source, and the sigma-step
-% against the shock distance its focal peak implies.
+% against the shock distance its focal peak implies (peak: the source's
+% max|p|). energy: its column energies if the focus estimate took them, else [].
 focus = struct('G', 0, 'd', Inf, 'a', 0, 'edgeDelay', 0);
+energy = [];
 if diffracting && medium.K > 0
-  focus = source_focus(p, grid, medium.K);
+  [focus, energy] = source_focus(p, grid, medium.K);
 end
 if focus.G >= 1
   phase = 2*focus.G*grid.dr/focus.a;
@@ -872,7 +873,6 @@ if focus.G >= 1
         ceil(options.distance*perFocus*focus.G/focus.d)));
   end
 end
-peak = max(max(p(:)), -min(p(:)));   % max|p| without a field-sized abs(p)
 if medium.N ~= 0 && peak > 0
   shock = 1/(abs(medium.N)*peak*max(focus.G, 1));
   if ds > shock/10
@@ -884,7 +884,7 @@ if medium.N ~= 0 && peak > 0
 end
 end
 
-function focus = source_focus(p, grid, K)
+function [focus, energy] = source_focus(p, grid, K)
 % The focus of a source, from each column's arrival time (the mean tau of
 % p^2), which falls as r^2/(4 K d) across a source focused at d.
 focus = struct('G', 0, 'd', Inf, 'a', 0, 'edgeDelay', 0);
@@ -1010,9 +1010,12 @@ if medium.N ~= 0 || above > 1e-6*sum(spectrum)
 end
 end
 
-function result = check_outer_radius(result, p, grid)
-% The field's level at the edge, where it is held at zero and reflects.
-energy = column_energy(p, grid.tau);
+function result = check_outer_radius(result, p, grid, energy)
+% The field's level at the edge, where it is held at zero and reflects
+% (energy: p's column energies when the caller has them).
+if nargin < 4 || isempty(energy)
+  energy = column_energy(p, grid.tau);
+end
 cols = double(grid.cols);
 if max(energy) == 0 || cols < 3
   return;

@@ -157,6 +157,30 @@ end
 
 function kind = parse_kind(written)
 % A kind as written in a optionTable, taken apart once: base, interval, empty.
+% A kind written as text is taken apart once per session: its parse depends
+% on the text alone, so the text itself is the key (a march parses its whole
+% table at every call, and the parses cost more than the rest of the call).
+persistent texts parsed
+if ischar(written) && isrow(written)
+  if isempty(texts)
+    texts = {};
+    parsed = {};
+  end
+  seen = find(strcmp(written, texts), 1);
+  if ~isempty(seen)
+    kind = parsed{seen};
+    return;
+  end
+  kind = parse_written(written);
+  texts{end + 1} = written;
+  parsed{end + 1} = kind;
+  return;
+end
+kind = parse_written(written);
+end
+
+function kind = parse_written(written)
+% parse_kind's work itself.
 kind = struct('base', 'choice', 'choices', {{}}, 'low', -Inf, 'high', Inf, ...
               'lowClosed', false, 'highClosed', false, 'orEmpty', false, 'written', '');
 if ~(iscell(written) || (ischar(written) && isrow(written)))
