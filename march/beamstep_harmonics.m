@@ -92,16 +92,21 @@ end
 
 function amplitudes = planned(waveforms, plan)
 % The sum of a plan: the waveforms checked as the full call checks them.
+% One pass first (the march's call at every step): |p| <= realmax/(2M) holds
+% for finite samples within the bound only; the checks below name the fault.
 if ~(isa(waveforms, 'double') && isreal(waveforms) && ismatrix(waveforms) && size(waveforms, 1) == plan.samples && ...
-     all(isfinite(waveforms(:))))
-  dims = sprintf('%dx', size(waveforms));
-  error('beamstep:harmonics:badWaveforms', ['beamstep_harmonics: ''waveforms'' must be a real, finite double ' ...
-        'matrix of %d rows (one per time), not a %s %s'], plan.samples, dims(1:end - 1), class(waveforms));
-end
-peak = max(abs(waveforms(:)));
-if peak > realmax/(2*plan.M)
-  error('beamstep:harmonics:badWaveforms', ['beamstep_harmonics: |waveforms| up to %g: a sum of %d of them ' ...
-        'overflows; they must stay below realmax/(2M) = %g'], peak, plan.M, realmax/(2*plan.M));
+     all(abs(waveforms(:)) <= realmax/(2*plan.M)))
+  if ~(isa(waveforms, 'double') && isreal(waveforms) && ismatrix(waveforms) && size(waveforms, 1) == plan.samples && ...
+       all(isfinite(waveforms(:))))
+    dims = sprintf('%dx', size(waveforms));
+    error('beamstep:harmonics:badWaveforms', ['beamstep_harmonics: ''waveforms'' must be a real, finite double ' ...
+          'matrix of %d rows (one per time), not a %s %s'], plan.samples, dims(1:end - 1), class(waveforms));
+  end
+  peak = max(abs(waveforms(:)));
+  if peak > realmax/(2*plan.M)
+    error('beamstep:harmonics:badWaveforms', ['beamstep_harmonics: |waveforms| up to %g: a sum of %d of them ' ...
+          'overflows; they must stay below realmax/(2M) = %g'], peak, plan.M, realmax/(2*plan.M));
+  end
 end
 try
   amplitudes = (2/plan.M) * (plan.kernel * waveforms(plan.rows, :));
