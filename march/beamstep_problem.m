@@ -67,6 +67,10 @@ function problem = beamstep_problem(varargin)
 %   fTau and fR, divides the outer radius by fOuter and the steps by fSteps
 %   (all 1: the choice itself), for convergence studies
 %   (scripts/front_end_accuracy.m).
+%   'refine', [fTau fR fSteps] sets those factors instead of 'accuracy'
+%   (a grid chosen before, e.g. one that was measured: choice.refine).
+%   'source', false: problem.source = [] (the grid, its choice and cost
+%   without the rows x cols field, e.g. to see what a march would cost).
 %
 %   The model's range (refused, beamstep:problem:<what>):
 %     badUnit     a value whose size says another unit was meant (a radius
@@ -102,15 +106,16 @@ function problem = beamstep_problem(varargin)
 %   rule; p = 1.2, 2, 2), c measured on the example's transducer at
 %   0.5 MPa (0.061, 0.011, 0.0013) and growing with the march's length in
 %   shock distances at the focal gain, sigmaEnd N G, as measured up to
-%   2 MPa; each is given 0.4 of the bound (their maxima fall at different
+%   2 MPa (there 2.2, 0.26, 0.1); each is given 0.4 of the bound (their maxima fall at different
 %   z and in different quantities, so the largest of all is about the
 %   largest of the three). dr may grow to 1.9 times the rule's and the
 %   steps be up to 2.5 times fewer (the march's focusingPhase and, with a
 %   graded near field, sigmaStepFocus bounds). Measured
 %   (scripts/front_end_search.m, docs/front_end_search.md): the error and
 %   the cost against the coarsest grid that meets the bound, at 0.5 MPa.
-%   At 2 MPa the grids are far finer (1e10 cells x steps and more) and
-%   were not measured.
+%   At 2 MPa the grids first chosen missed the bound (p+ at the shock, 0.13
+%   for 0.03); the constants refit there give grids of 7e10 (0.03) and
+%   5e11 (0.01) cells x steps, not yet measured.
 %
 %   Example (1 MHz, 15 mm, focused at 60 mm, water, 0.5 MPa):
 %       problem = beamstep_problem('frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, ...
@@ -130,6 +135,8 @@ optionTable = {
   'harmonics',   5,       'whole number in [1, 100]'
   'coarsen',     [1 1 1 1], 'vector'
   'accuracy',    [],      'scalar in [0.001, 0.3] or empty'
+  'source',      true,    'logical'
+  'refine',      [],      'vector'
 };
 % The medium is a name or a struct: taken out here, checked by medium_of.
 pairs = varargin;
@@ -215,6 +222,12 @@ refine = [1 1 1];
 if ~isempty(o.accuracy)
   refine = accuracy_refinement(o.accuracy, sigmaEnd/shock);
 end
+if ~isempty(o.refine)
+  if ~(numel(o.refine) == 3 && all(o.refine > 0 & o.refine <= 100))
+    error('beamstep:problem:badRefine', 'beamstep_problem: ''refine'' must hold 3 factors in (0, 100]');
+  end
+  refine = o.refine(:).';
+end
 dr = min(0.02, 0.05/max(G, 1))*refine(2)*o.coarsen(2);
 perPeriod = max(40, 8*o.harmonics)/(refine(1)*o.coarsen(1));
 if focused
@@ -249,12 +262,15 @@ if steady(2) - steady(1) < 2*pi
 end
 grid.steady = steady;
 burst = @(tau) beamstep_burst(tau, grid, o.cycles, o.rampCycles, start);
-if focused
+source = [];                               % 'source', false: the grid and its cost alone
+if o.source && focused
   source = beamstep_piston(grid, burst, 1, 'focus', 1, 'K', medium.K);
-else
+elseif o.source
   source = beamstep_piston(grid, burst, 1);
 end
-source([1 end], :) = 0;
+if o.source
+  source([1 end], :) = 0;
+end
 problem.source = source;
 problem.medium = medium;
 if layers.count > 0
@@ -280,7 +296,11 @@ function refine = accuracy_refinement(accuracy, shocks)
 % graded near field (scripts/front_end_search.m): p+ at a shock converges
 % at order 1.2 in dtau, the rest at second order; c grows with the
 % distance in shock distances at the focal gain, shocks = sigmaEnd N G, as
-% measured between 0.5 and 2 MPa (shocks 2.4 and 9.7). Their largest
+% measured between 0.5 and 2 MPa (shocks 2.4 and 9.7): above 2.5 shock
+% distances faster, so that at 2 MPa c = (2.2, 0.26, 0.1), from the
+% differences of marches down to dtau / 80 (the growth first fitted,
+% against a reference no finer than the grid it judged, gave 0.33, 0.16,
+% 0.0065, and grids that missed 0.03 by four times). Their largest
 % errors fall at different z and in different quantities, so the largest of
 % all is about the largest of the three, not their sum: each is given 0.4
 % of the accuracy. Then coarsening any one alone by 2 sqrt(2) (a cost
@@ -289,7 +309,8 @@ function refine = accuracy_refinement(accuracy, shocks)
 % sigmaStepFocus bound with a graded near field (2.5 times).
 orders = [1.2 2 2];
 measured = [0.061 0.0107 0.0013];      % c at shocks = 2.42 (0.5 MPa)
-growth = [1.22 1.93 1.16];             % c ~ shocks^growth up to 2 MPa
-c = measured .* max(1, shocks/2.42).^growth;
+growth = [1.22 1.93 1.16];             % c ~ shocks^growth from 0.5 MPa
+steeper = [1.40 0.39 2.02];            % and, above 2.5, times (shocks/2.5)^steeper: 2 MPa as measured
+c = measured .* max(1, shocks/2.42).^growth .* max(1, shocks/2.5).^steeper;
 refine = min([1 1.9 2.5], (0.4*accuracy./c).^(1./orders));
 end

@@ -14,8 +14,15 @@ function march_problem_test()
 %   4. 'accuracy': for every pressure and accuracy that
 %      scripts/front_end_search.m measured (docs/front_end_search.csv), the
 %      grid chosen now is the one it measured (rows, cols, steps), its error
-%      against the converged march is at most the accuracy, and it costs at
-%      most twice the coarsest grid that met it; no march is run here.
+%      against the converged reference is at most the accuracy, and so is
+%      that plus the reference's own estimated error where there is one
+%      (docs/front_end_references.csv; it must be at most a third of the
+%      accuracy), and it costs at most twice the
+%      coarsest grid that met it; no march is run here ('source', false
+%      gives the grid without its field, and otherwise the same problem).
+%      Where a grid chosen before was measured and missed its accuracy
+%      (the 'earlier-choice' rows at 2 MPa), the grid chosen now is finer
+%      in each of dtau, dr and the step.
 fprintf('SI front end:\n');
 tried = {'frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, 'medium', 'water'};
 refused = {
@@ -110,12 +117,24 @@ columns = textscan(fid, '%f %f %s %f %f %f %f %f %f %f %f %f %f', 'Delimiter', '
 fclose(fid);
 [pressures, accuracies, grids] = columns{1:3};
 numbers = [columns{4:end}];
+% Each reference's own estimated error: pressure_MPa, on_grid_of_accuracy,
+% cost, its errors in the fundamental, p+ and p-, the largest.
+fid = fopen(fullfile(fileparts(mfilename('fullpath')), '..', '..', 'docs', 'front_end_references.csv'));
+assert(fid > 0, 'beamstep:validation', 'docs/front_end_references.csv is missing');
+own = textscan(fid, '%f %f %f %f %f %f %f', 'Delimiter', ',', 'HeaderLines', 1);
+fclose(fid);
+own = [own{:}];
+whole = beamstep_problem(tried{:}, 'pressure', 0.5e6, 'accuracy', 0.03);
+planned = beamstep_problem(tried{:}, 'pressure', 0.5e6, 'accuracy', 0.03, 'source', false);
+assert(isempty(planned.source) && ~isempty(whole.source), 'beamstep:validation', '''source'', false kept a source');
+planned.source = whole.source;
+assert(isequal(planned, whole), 'beamstep:validation', '''source'', false changed more than the source');
 chosenRows = find(strcmp(grids, 'chosen'));
 assert(~isempty(chosenRows), 'beamstep:validation', 'docs/front_end_search.csv holds no chosen grid');
 for k = chosenRows.'
   p = pressures(k)*1e6;
   a = accuracies(k);
-  problem = beamstep_problem(tried{:}, 'pressure', p, 'accuracy', a);
+  problem = beamstep_problem(tried{:}, 'pressure', p, 'accuracy', a, 'source', false);
   measured = numbers(k, 2:4);
   chosen = [problem.choice.rows, problem.choice.cols, problem.choice.steps];
   assert(isequal(chosen, measured), 'beamstep:validation', '%.1f MPa, accuracy %g: chosen %s, measured %s', ...
@@ -124,15 +143,33 @@ for k = chosenRows.'
   met = same(numbers(same, 9) <= a);
   costs = prod(numbers(:, 2:4), 2);   % rows x cols x steps, exact
   coarsest = min(costs(met));
-  fprintf('  %.1f MPa, accuracy %.2f: error %.4f, cost %.3g = %.2f times the coarsest that meets it\n', ...
-          p/1e6, a, numbers(k, 9), costs(k), costs(k)/coarsest);
+  reference = own(abs(own(:, 1) - pressures(k)) < 1e-9, :);
+  assert(size(reference, 1) == 1, 'beamstep:validation', '%.1f MPa: no reference recorded', p/1e6);
+  fprintf(['  %.1f MPa, accuracy %.2f: error %.4f (reference''s own %.4f), cost %.3g = %.2f times the coarsest ' ...
+           'that meets it\n'], p/1e6, a, numbers(k, 9), reference(7), costs(k), costs(k)/coarsest);
   assert(numbers(k, 9) <= a, 'beamstep:validation', 'chosen grid''s error %.4g above %g', numbers(k, 9), a);
+  if ~isnan(reference(7))   % one fine march (0.5 MPa): its own error not estimated
+    assert(reference(7) <= a/3, 'beamstep:validation', 'the reference''s own error %.4g is not well below %g', reference(7), a);
+    assert(numbers(k, 9) + reference(7) <= a, 'beamstep:validation', 'chosen grid''s error %.4g (reference''s own %.4g) above %g', ...
+           numbers(k, 9), reference(7), a);
+  end
   assert(costs(k) <= 2*coarsest, 'beamstep:validation', 'chosen cost %.3g above twice %.3g', costs(k), coarsest);
   % Each quantity was coarsened until the accuracy failed: the table holds a failure for each.
   for name = {'dtau', 'dr', 'outer-radius', 'sigma-step'}
     ladder = same(strcmp(grids(same), name{1}));
     assert(any(numbers(ladder, 9) > a), 'beamstep:validation', '%s never coarsened to a failure', name{1});
   end
+end
+% Where a grid the model chose before missed its accuracy against the
+% reference (2 MPa), the grid chosen now is finer in dtau, dr and the step.
+for k = find(strcmp(grids, 'earlier-choice') & numbers(:, 9) > accuracies).'
+  p = pressures(k)*1e6;
+  problem = beamstep_problem(tried{:}, 'pressure', p, 'accuracy', accuracies(k), 'source', false);
+  now = [problem.choice.rows, problem.choice.cols, problem.choice.steps];
+  fprintf('  %.1f MPa, accuracy %.2f: the earlier choice %s missed it (error %.4f); chosen now %s, not measured\n', ...
+          p/1e6, accuracies(k), mat2str(numbers(k, 2:4)), numbers(k, 9), mat2str(now));
+  assert(all(now > numbers(k, 2:4)), 'beamstep:validation', '%.1f MPa, accuracy %g: %s is not finer than the grid that missed, %s', ...
+         p/1e6, accuracies(k), mat2str(now), mat2str(numbers(k, 2:4)));
 end
 fprintf('march_problem_test passed\n');
 end
