@@ -106,9 +106,9 @@ function problem = beamstep_problem(varargin)
 %   rule; p = 1.2, 2, 2), c measured on the example's transducer at
 %   0.5 MPa (0.061, 0.011, 0.0013) and growing with the march's length in
 %   shock distances at the focal gain, sigmaEnd N G, as measured up to
-%   2 MPa (there 2.2, 0.26, 0.1); each is given 0.4 of the bound (their maxima fall at different
-%   z and in different quantities, so the largest of all is about the
-%   largest of the three). dr may grow to 1.9 times the rule's and the
+%   2 MPa (there 2.2, 0.26, 0.1); each is given 0.4 of the bound (their
+%   maxima fall at different z and in different quantities, so the largest
+%   of all is about the largest of the three). dr may grow to 1.9 times the rule's and the
 %   steps be up to 2.5 times fewer (the march's focusingPhase and, with a
 %   graded near field, sigmaStepFocus bounds). Measured
 %   (scripts/front_end_search.m, docs/front_end_search.md): the error and

@@ -38,6 +38,8 @@ refused = {
   'missingInput', {'frequency', 1e6, 'radius', 0.015}
   'badCoarsen',   {'frequency', 1e6, 'radius', 0.015, 'pressure', 0.5e6, 'coarsen', [1 1 1]}
   'badAccuracy',  {'frequency', 1e6, 'radius', 0.015, 'pressure', 0.5e6, 'accuracy', 0.5}
+  'badRefine',    {'frequency', 1e6, 'radius', 0.015, 'pressure', 0.5e6, 'refine', [1 1]}
+  'badRefine',    {'frequency', 1e6, 'radius', 0.015, 'pressure', 0.5e6, 'refine', [1 0 1]}
   'shortBurst',   {'frequency', 1e6, 'radius', 0.015, 'focalLength', 0.06, 'pressure', 0.5e6, 'cycles', 4, 'rampCycles', 1}
 };
 for c = 1:size(refused, 1)
