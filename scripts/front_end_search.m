@@ -110,6 +110,9 @@ for p = pressures
     continue;
   end
   references(end+1) = struct('pressure', p, 'made', made); %#ok<AGROW>
+  if p >= 1e6 && numel(made.grids) < numel(reference_plan())
+    missing{end+1} = sprintf('%.1f MPa: the reference''s march at dtau x 1/2 (the dtau limit is from x 4, 2, 1)', p/1e6); %#ok<AGROW>
+  end
   for a = accuracies
     earlier = earlier_choice(p, a);
     if ~isempty(earlier) && ~isequal(earlier, refine_of(p, a))
@@ -224,14 +227,16 @@ plan = reference_plan();
 marched = cellfun(@(f) march_once(cache, run, p, reference_base(p, base), f), plan, 'UniformOutput', false);
 reference = [];
 made = [];
-if any(cellfun(@isempty, marched))
+run = ~cellfun(@isempty, marched);
+if ~all(run([1:3, 5:end]))
   return;
 end
-fine = marched{4};
+tau = marched(1:3 + run(4));   % without dtau x 1/2, from the three coarser
+fine = tau{end};
 z = fine.z;
 in = z >= fine.d/2 - 1e-12;
 scale = max(abs(fine.values(:, in)), [], 2);
-[limit, orders, spread] = richardson(marched(1:4), z, in, scale);
+[limit, orders, spread] = richardson(tau, z, in, scale);
 % dr at dtau x 4, the step at dtau x 2, each as a correction from the
 % chosen factor to its limit; and the same at the other dtau, whose
 % difference from it is added to the spread (the corrections are assumed
@@ -241,12 +246,13 @@ scale = max(abs(fine.values(:, in)), [], 2);
 stepElsewhere = correction_of(marched([9 1 10]), z, in, scale, fine.d);
 stepDepends = max(abs(stepCorrection(:, in) - stepElsewhere(:, in)), [], 2)./scale;
 q = 2.^drOrders(:, end) - 1;
-q(~(drOrders(:, end) >= 1 & drOrders(:, end) <= 4)) = 1;
+q(~(drOrders(:, end) >= 0.8 & drOrders(:, end) <= 4)) = 1;
 moved = abs((on_z(marched{11}, z) - on_z(marched{2}, z)) - (on_z(marched{5}, z) - on_z(marched{1}, z)));
 drDepends = max(moved(:, in), [], 2)./scale./q;   % the coarse difference's change, as its correction's
 values = limit + drCorrection + stepCorrection;
 spreads = [spread, drSpread + drDepends, stepSpread + stepDepends];
 reference = struct('z', z, 'values', values, 'd', fine.d);
+marched = marched(run);
 grids = cellfun(@(m) sprintf('%dx%dx%d', m.rows, m.cols, m.steps), marched, 'UniformOutput', false);
 made = struct('base', base, 'grids', {grids}, 'cost', sum(cellfun(@(m) m.cost, marched)), ...
               'orders', {{orders, drOrders, stepOrders}}, ...
@@ -273,9 +279,9 @@ n = numel(v);
 gaps = cellfun(@(a, b) max(abs(b(:, in) - a(:, in)), [], 2), v(1:n - 1), v(2:n), 'UniformOutput', false);
 gaps = [gaps{:}];
 orders = log2(gaps(:, 1:end - 1)./gaps(:, 2:end));
-% A quantity whose observed order is outside [1, 4] is not in its
+% A quantity whose observed order is outside [0.8, 4] is not in its
 % asymptotic range: not extrapolated, its finest difference counted.
-asymptotic = orders(:, end) >= 1 & orders(:, end) <= 4;
+asymptotic = orders(:, end) >= 0.8 & orders(:, end) <= 4;
 q = 2.^orders(:, end) - 1;
 q(~asymptotic) = Inf;
 limit = v{n} + bsxfun(@rdivide, v{n} - v{n - 1}, q);
