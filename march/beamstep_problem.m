@@ -298,7 +298,7 @@ function refine = accuracy_refinement(accuracy, shocks)
 % distance in shock distances at the focal gain, shocks = sigmaEnd N G, as
 % measured between 0.5 and 2 MPa (shocks 2.4 and 9.7): above 2.5 shock
 % distances faster, so that at 2 MPa c = (2.2, 0.26, 0.1), from the
-% differences of marches down to dtau / 80 (the growth first fitted,
+% differences of marches down to dtau / 40 (the growth first fitted,
 % against a reference no finer than the grid it judged, gave 0.33, 0.16,
 % 0.0065, and grids that missed 0.03 by four times). Their largest
 % errors fall at different z and in different quantities, so the largest of

@@ -41,7 +41,7 @@ function table = front_end_search(part, parts, cache, pressures, accuracies)
 %   (z >= d/2); the cost rows x cols x steps. pressures (Pa) and
 %   accuracies default to [0.5e6 2e6] and [0.03 0.01]. A march of cost c
 %   takes about 40 ns x c on one core alone (50-65 ns with six at once): at
-%   2 MPa the reference is 1.9e11 (its longest march 4.4e10, 40 minutes);
+%   2 MPa the reference is 1.4e11 (its longest march 4.4e10, about an hour);
 %   the grids chosen now at 2 MPa cost 7e10 (0.03) and 5e11 (0.01), with
 %   their ladders several times that: not run yet.
 %
