@@ -99,8 +99,10 @@ function problem = beamstep_problem(varargin)
 %   1/4 rad: the near field at second order (docs/near_field_orders.md).
 %   What the plain rules give, against a converged march: the largest
 %   error over z >= d/2 of the on-axis fundamental, p+ and p- for the
-%   example's transducer is about 6 % at 0.5 MPa and 30 % at 2 MPa, most of
-%   it p+ at the shock, which converges at about first order in dtau.
+%   example's transducer is about 6 % at 0.5 MPa and at least 30 % at
+%   2 MPa (against a march with dtau/16, dr/2 and twice the steps, itself
+%   not converged there), most of it p+ at the shock, which converges at
+%   about first order in dtau.
 %   'accuracy' refines the grid for a bound: each of dtau, dr and the
 %   focal sigma-step alone gives an error c h^p (h its factor on the plain
 %   rule; p = 1.2, 2, 2), c measured on the example's transducer at
