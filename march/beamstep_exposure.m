@@ -193,10 +193,7 @@ function maps = per_layer(maps, problem, result, units)
 if all(impedance == units.impedance)
   return;
 end
-if ~(isfield(maps, 'steps') && numel(maps.steps) == numel(maps.sigmas) && all(maps.steps < numel(impedance)))
-  error('beamstep:exposure:badResult', 'beamstep_exposure: the maps of a layered march must give the step of each (maps.steps)');
-end
-factor = units.impedance./impedance(maps.steps + 1);   % record n + 1 is step n
+factor = units.impedance./map_impedance(maps, impedance, 'exposure');
 for name = {'intensity', 'pulseIntensity'}
   if isfield(maps, name{1})
     maps.(name{1}) = bsxfun(@times, maps.(name{1}), factor);

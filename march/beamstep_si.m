@@ -104,14 +104,7 @@ end
 maps = result.maps;
 out.z = maps.sigmas*zs;
 out.r = maps.r*c.radiusScale*1e3;
-if numel(unique(impedance)) > 1
-  if ~(isfield(maps, 'steps') && numel(maps.steps) == numel(maps.sigmas) && all(maps.steps < numel(impedance)))
-    error('beamstep:si:badResult', 'beamstep_si: the maps of a layered march must give the step of each (maps.steps)');
-  end
-  impedance = impedance(maps.steps + 1);   % record n + 1 is step n
-else
-  impedance = impedance(1);
-end
+impedance = map_impedance(maps, impedance, 'si');
 intensity = c.pressureScale^2./impedance;   % W/m^2 per unit <p^2>, one a map record
 scales = {'peakPositive', p0; 'peakNegative', p0; 'intensity', intensity/1e4; ...
           'pulseIntensity', intensity*c.timeScale/1e4; 'pulseDuration', c.timeScale*1e6; ...
