@@ -108,6 +108,12 @@ restoreVisible = onCleanup(@() set(0, 'defaultfigurevisible', visible));
 % Without a display Octave draws with gnuplot, and says once that it would rather not.
 toolkitWarning = warning('off', 'Octave:gnuplot-graphics');
 restoreWarning = onCleanup(@() warning(toolkitWarning));
+% Examples write their files into tempdir under fixed names: here tempdir is
+% this run's own folder, so that two runs at once (two checkouts) never
+% load or delete each other's files.
+outerTemp = getenv('TMPDIR');
+setenv('TMPDIR', folder);
+restoreTemp = onCleanup(@() setenv('TMPDIR', outerTemp));
 water = physical_coefficients(struct('radius', 0.01, 'frequency', 1e6, 'soundSpeed', 1500, ...
     'density', 1000, 'beta', 3.5, 'pressure', 0.5e6, 'absorption', 0.025), 'fixed');
 convention = water.period;
