@@ -47,7 +47,10 @@ function problem = beamstep_problem(varargin)
 %   speed, 25 G K_max/K_1 per focal distance (the edge's short radial
 %   waves turn at a rate proportional to K_j, so c_j/c_1 = 1.3 takes 1.3
 %   times the steps for the error of one medium); the shock rule the
-%   strongest nonlinearity, max |N_j| (beta/(rho c^3)); unfocused, the outer
+%   strongest nonlinearity at the pressure each layer gets, max |N_j| T_j
+%   (beta/(rho c^3); T_j the product of the normal-incidence transmission
+%   coefficients 2 Z_i+1/(Z_i + Z_i+1) before layer j, above 1 into a
+%   layer of higher impedance); unfocused, the outer
 %   radius the fastest spread, max K_j; ka >= 10 in every layer. Absorption
 %   enters no rule (the grid guide's one, Crank-Nicolson's mesh ratio beside
 %   a shock, is the march's warning crankNicolsonSteep). Refused

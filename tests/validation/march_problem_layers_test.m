@@ -58,6 +58,21 @@ one = beamstep_problem(transducer{:}, 'medium', water);
 sigmaEnd = 0.08/0.06;
 expect_below('steps - ceil(25 G (c_tissue/c_water) sigmaEnd)', ...
              abs(problem.choice.steps - ceil(25*one.gain*(tissue.soundSpeed/water.soundSpeed)*sigmaEnd)), 0);
+% The shock rule takes the pressure each layer gets: a layer of three times
+% water's impedance (and its sound speed) gets 1.5 times the source's
+% pressure, and its shock forms 1.5 times sooner. At 2 MPa with beta = 30
+% that rule sets the steps, 10 per local shock distance at the focal gain;
+% at the source's pressure it would have left the K rule's count.
+heavy = struct('soundSpeed', water.soundSpeed, 'density', 3*water.density, 'beta', 30, 'absorption', 0.1);
+strong = [transducer, {'source', false}];
+strong{find(strcmp(strong, 'pressure')) + 1} = 2e6;
+shocked = beamstep_problem(strong{:}, 'medium', struct('start', {0, 0.03}, 'medium', {water, heavy}));
+T = shocked.medium.transmission;
+N2 = abs(shocked.medium.layers{2}.N);
+expect_below('transmission into three times the impedance - 1.5', abs(T - 1.5), 1e-12);
+expect_below('steps - ceil(10 sigmaEnd N_2 T G)', abs(shocked.choice.steps - ceil(10*sigmaEnd*N2*T*shocked.gain)), 0);
+assert(10*sigmaEnd*N2*shocked.gain < 25*shocked.gain*sigmaEnd, 'beamstep:validation', ...
+       'the case must need the transmitted pressure to set the steps');
 listed = beamstep_problem(transducer{:}, 'medium', struct('start', 0, 'medium', water));
 assert(isequal(listed.grid, one.grid) && isequal(listed.options, one.options) && isequal(listed.choice, one.choice) && ...
        same_bits(listed.source, one.source), 'beamstep:validation', 'a list of one layer chose another grid');
