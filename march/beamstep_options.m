@@ -160,6 +160,9 @@ function kind = parse_kind(written)
 % A kind written as text is taken apart once per session: its parse depends
 % on the text alone, so the text itself is the key (a march parses its whole
 % table at every call, and the parses cost more than the rest of the call).
+% The library's tables hold about a hundred kinds; a caller's own tables
+% may write any number, so past 512 texts a new one is parsed each time
+% rather than kept, and the lookup stays short.
 persistent texts parsed
 if ischar(written) && isrow(written)
   if isempty(texts)
@@ -172,8 +175,10 @@ if ischar(written) && isrow(written)
     return;
   end
   kind = parse_written(written);
-  texts{end + 1} = written;
-  parsed{end + 1} = kind;
+  if numel(texts) < 512
+    texts{end + 1} = written;
+    parsed{end + 1} = kind;
+  end
   return;
 end
 kind = parse_written(written);
