@@ -339,7 +339,7 @@ if ~isfinite(4*peak) || (medium.N ~= 0 && ~isfinite(2*abs(medium.N)*peak^2))
         'nonlinear arithmetic: 4 max|p| and 2 |N| max|p|^2 must be finite (scale p down and N up)'], peak, medium.N);
 end
 if ~isempty(options.harmonics)
-  check_harmonics(p(:, 1), grid, options);
+  harmonicPlan = check_harmonics(p(:, 1), grid, options);
 end
 
 rows = grid.rows;
@@ -366,7 +366,10 @@ result.peakNegative = zeros(1, steps + 1);
 recordHarmonics = ~isempty(options.harmonics);
 if recordHarmonics
   result.harmonics = complex(zeros(options.harmonics, steps + 1));
-  [~, harmonicPlan] = beamstep_harmonics(p(:, 1), grid.tau, options.period, options.harmonics, options.analysis);
+  % The plan's sum, taken in the loop where it may be: the amplitudes of
+  % beamstep_harmonics(onAxis, harmonicPlan), whose call costs more than its sum.
+  [harmonicScale, harmonicKernel, harmonicRows] = deal(2/harmonicPlan.M, harmonicPlan.kernel, harmonicPlan.rows);
+  harmonicBound = realmax/(2*harmonicPlan.M);
 else
   result.harmonics = [];
 end
@@ -405,11 +408,20 @@ if options.mapPlan.on
   joinAfter([options.mapPlan.every:options.mapPlan.every:steps, steps]) = false;   % maps read the whole field
 end
 ahead = steps + joinAfter(steps);   % beamstep_substeps joins into a step after the last only if one may follow
-asked = cell(1, 4);   % step_substeps's answers for the steps in the middle
-startSteps = numel(splitting.start);
+% Past the start sequence, before the last step and outside the near field a
+% step's sub-steps depend on its join permissions alone: four kinds (kindAt,
+% 0 for a step worked out on its own), each asked once and kept. A
+% statement in the loop costs several times what it costs here (the
+% modules' passes over the field leave the interpreter's data out of the
+% caches), so what can be is worked out before it.
+joinsBefore = false(1, steps);   % the field comes into step n owing part of step n - 1
+joinsBefore(from.first + 1:steps) = [from.join, joinAfter(from.first + 1:steps - 1)];
+kindAt = (1 + joinsBefore + 2*joinAfter) .* ((1:steps) > numel(splitting.start) + 1 & (1:steps) < ahead);
+asked = cell(1, 4);
 reach = options.nearField;
 running = [~isempty(absorb), any(relax), medium.N ~= 0, ~isempty(diffract)];   % march_program's terms
 program = march_program(cell(0, 3), cell(0, 3), running, splitting.name);   % the source's "step": no sub-steps
+program.length = zeros(1, 0);   % each sub-step's length in sigma, fraction*ds
 % What the loop reads at every sub-step, taken out of the structs once.
 N = medium.N;
 delta = medium.delta;
@@ -421,19 +433,24 @@ checkpointing = ~isempty(options.checkpoint);
 kept = false(1, steps + 1);   % the steps whose end keeps a waveform or a field
 recorded = [waveformSteps, fieldSteps];
 kept(recorded(recorded >= from.first) + 1) = true;
+% The edge is watched every checkEvery steps over the first half: a
+% reflection there has time to come back to the axis.
+watchAt = false(1, steps);
+if watchRadius
+  watching = from.first + 1:steps;
+  watchAt(watching(mod(watching, checkEvery) == 0 & 2*(watching - from.first) <= steps - from.first)) = true;
+end
+progressAuto = ischar(progress);
 marched = false;
 try   % on an error the records so far go to the checkpoint file first (march_failed)
 for n = from.first:steps   % n = from.first: the source's records only (a continued march has them)
   start = sigma;   % where this step starts: the sum of the steps before it
   if n > from.first
-    before = (n > from.first + 1 && joinAfter(max(n - 1, 1))) || (n == from.first + 1 && from.join);
-    % Past the start sequence, before the last step and outside the near field
-    % a step's sub-steps depend on its join permissions alone: four kinds, kept.
-    kind = 1 + before + 2*joinAfter(n);
-    steady = n > startSteps + 1 && n < ahead && ~(reach > 0 && start < reach);
-    if ~steady || isempty(asked{kind})
-      program = step_substeps(splitting, n, ahead, [before, joinAfter(n)], [start, ds, reach], running);
-      if steady
+    kind = kindAt(n);
+    if kind == 0 || (reach > 0 && start < reach) || isempty(asked{kind})
+      program = step_substeps(splitting, n, ahead, [joinsBefore(n), joinAfter(n)], [start, ds, reach], running);
+      program.length = program.fraction*ds;   % exactly ds/2 or ds for the fractions 1/2 and 1
+      if kind > 0 && ~(reach > 0 && start < reach)
         asked{kind} = program;
       end
     else
@@ -442,9 +459,9 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
   end
   owed = program.owed;
   codes = program.code;
-  fractions = program.fraction;
+  lengths = program.length;
   for k = 1:numel(codes)
-    step = fractions(k)*ds;   % exactly ds/2 or ds for the fractions 1/2 and 1
+    step = lengths(k);
     switch codes(k)
       case 1   % absorption
         t = tic; absorb(rows, cols, delta, dtau, step, p); moduleSeconds = moduleSeconds + toc(t);
@@ -461,8 +478,16 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
         end
         t = tic; nonlinear_step_in_place(rows, cols, N*factor, dtau, step, p); nonlinearSeconds = nonlinearSeconds + toc(t);
       case 4   % diffraction
-        t = tic; diffract(rows, cols, diffraction_position(fixed, crankNicolson, start + program.offset(k)*ds, step), ...
-                          step, coefficient, dr, p); moduleSeconds = moduleSeconds + toc(t);
+        % In the fixed frame a position that makes the geometry factor exactly 1:
+        % Orbetane evaluates (step*0.5 + position) + 1, Orberok (position + step) + 1.
+        if ~fixed
+          position = start + program.offset(k)*ds;
+        elseif crankNicolson
+          position = -step/2;
+        else
+          position = -step;
+        end
+        t = tic; diffract(rows, cols, position, step, coefficient, dr, p); moduleSeconds = moduleSeconds + toc(t);
     end
   end
   if n > from.first
@@ -484,10 +509,19 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
     onAxis = march_finish_owed(onAxis, owed_in_sigma(owed, start, ds), N, options.frame, dtau);
   end
   result.sigmas(n + 1) = sigma;
-  result.peakPositive(n + 1) = max(onAxis);
-  result.peakNegative(n + 1) = min(onAxis);
+  high = max(onAxis);
+  low = min(onAxis);
+  result.peakPositive(n + 1) = high;
+  result.peakNegative(n + 1) = low;
   if recordHarmonics
-    result.harmonics(:, n + 1) = beamstep_harmonics(onAxis, harmonicPlan);
+    % A finite sum holds finite samples only, and the peaks bound them (max
+    % and min pass over NaN): the checks of beamstep_harmonics hold, and its
+    % sum is taken here. Otherwise it checks the column and names the fault.
+    if high <= harmonicBound && -low <= harmonicBound && isfinite(sum(onAxis))
+      result.harmonics(:, n + 1) = harmonicScale * (harmonicKernel * onAxis(harmonicRows, :));
+    else
+      result.harmonics(:, n + 1) = beamstep_harmonics(onAxis, harmonicPlan);
+    end
   end
   % Assigning into all of a one-column or one-page array hands the array the
   % right-hand side's storage, which the modules then overwrite in place: the
@@ -526,11 +560,12 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
         'instead of decaying and the shock rings; use ''implicit'' or smaller steps'], steepC, sigma));
     watchSteep = false;
   end
-  if watchRadius && mod(n, checkEvery) == 0 && 2*(n - from.first) <= steps - from.first
-    result = check_outer_radius(result, p, grid);   % in the first half: a reflection there has time to come back
+  if watchAt(n)
+    result = check_outer_radius(result, p, grid);
   end
-  if ischar(progress) && n == from.first + 1
+  if progressAuto
     progress = toc(started)*(steps - from.first) > 10;   % 'auto': only a march expected to take over 10 s
+    progressAuto = false;
   end
   if progress && (mod(n, progressEvery) == 0 || n == steps)
     elapsed = toc(started);
@@ -643,10 +678,11 @@ if ~isempty(options.harmonics)
 end
 end
 
-function check_harmonics(onAxis, grid, options)
-% The harmonics' options on the source's waveform, before any step, under the march's identifiers.
+function plan = check_harmonics(onAxis, grid, options)
+% The harmonics' options on the source's waveform, before any step, under
+% the march's identifiers; the plan of the sum the march takes at every step.
 try
-  beamstep_harmonics(onAxis, grid.tau, options.period, options.harmonics, options.analysis);
+  [~, plan] = beamstep_harmonics(onAxis, grid.tau, options.period, options.harmonics, options.analysis);
 catch err
   reasons = {'badCount', 'badHarmonics'; 'shortWindow', 'badAnalysis'; 'badWindow', 'badAnalysis'; ...
              'badPeriod', 'badPeriod'};   % beamstep_harmonics's reasons, and the march's
@@ -941,19 +977,6 @@ relax = medium.C > 0;
 if any(relax) && exist('relaxation_step', 'file') ~= 3
   error('beamstep:march:moduleMissing', ['module relaxation_step not found: build the modules (scripts/example.sh ' ...
         'or beamstep_build) and add their folder to the path']);
-end
-end
-
-function position = diffraction_position(fixed, crankNicolson, start, step)
-% The position the diffraction module takes for a sub-step from start. In
-% the fixed frame one that makes its geometry factor exactly 1: Orbetane
-% evaluates (step*0.5 + position) + 1, Orberok (position + step) + 1.
-if ~fixed
-  position = start;
-elseif crankNicolson
-  position = -step/2;
-else
-  position = -step;
 end
 end
 

@@ -4,8 +4,9 @@ function march_checkpoint_test()
 %   steps with harmonics, waveforms, fields and maps:
 %   1. With a checkpoint every 2 steps it has the bits of the march without
 %      (checkpoints are counted in steps and change no sub-step).
-%   2. An error injected in step n = 2 ... 7 (a stand-in for a module's,
-%      from a shadow of beamstep_harmonics on a scratch path) ends the march
+%   2. An error injected in step n = 2 ... 7 (a module's: a copy of march/
+%      on a scratch path calls the diffraction module, once a step, through
+%      a stand-in that fails at the call asked) ends the march
 %      with its own identifier; the file then holds the last checkpoint
 %      (step 2*floor((n-1)/2)) beside the failure: its identifier and
 %      the records of steps 0 ... n-1, bit for bit those of the whole
@@ -29,7 +30,7 @@ restoreShock = onCleanup(@() warning(shockWarning));
 scratch = tempname();
 mkdir(scratch);
 removeScratch = onCleanup(@() remove_folder(scratch));
-write_shadow(scratch);
+copy = write_stand_in(scratch);
 file = fullfile(scratch, 'march.checkpoint');
 records = {'harmonics', 2, 'analysis', [0.5 7], 'progress', false, ...
          'waveformsAt', ds*[5 1.8], 'fieldsAt', ds*[2.6 6], 'maps', {'intensity', 'peakPositive'}, 'mapEvery', 3};   % maps (unjoined steps) beside checkpoints
@@ -45,24 +46,19 @@ for splitting = beamstep_splitting()
     label = sprintf('%s, %s', splitting{1}, frame{1});
     whole = beamstep_march(source, medium, grid, plain{:}, 'splitting', splitting{1}, 'frame', frame{1});
     % 1. Checkpoints change nothing.
-    calls = count_calls(scratch, @() beamstep_march(source, medium, grid, options{:}));
+    calls = count_calls(scratch, copy, @() beamstep_march(source, medium, grid, options{:}));
     delete(file);
     with = beamstep_march(source, medium, grid, options{:});
     expect_same(with, whole, [label ', with checkpoints']);
     delete(file);
-    before = calls - (steps + 1);   % the harmonics' calls before the first step's records
+    if calls ~= steps   % the call of step n is the n-th
+      error('beamstep:validation', '%s: %d diffraction calls in %d steps, not one a step', label, calls, steps);
+    end
     for n = failing
       % 2. An error in step n: the file keeps the last checkpoint and gets the records up to step n - 1.
-      identifier = '';
-      setenv('BEAMSTEP_TEST_FAIL_AT', sprintf('%d', before + n + 1));
-      clear('beamstep_harmonics');
-      try
-        beamstep_march(source, medium, grid, options{:});
-      catch caught
-        identifier = caught.identifier;
-      end
+      setenv('BEAMSTEP_TEST_FAIL_AT', sprintf('%d', n));
+      identifier = run_with_stand_in(copy, @() beamstep_march(source, medium, grid, options{:}));
       setenv('BEAMSTEP_TEST_FAIL_AT', '');
-      clear('beamstep_harmonics');
       if ~strcmp(identifier, 'beamstep:test:injected')
         error('beamstep:validation', '%s: an error in step %d came out as "%s"', label, n, identifier);
       end
@@ -146,16 +142,9 @@ oddOptions = [plain, {'checkpoint', odd, 'checkpointEvery', 2, 'splitting', spli
 here = pwd();
 back = onCleanup(@() cd(here));
 cd(scratch);
-identifier = '';
-setenv('BEAMSTEP_TEST_FAIL_AT', sprintf('%d', before + 5 + 1));
-clear('beamstep_harmonics');
-try
-  beamstep_march(source, medium, grid, oddOptions{:});
-catch caught
-  identifier = caught.identifier;
-end
+setenv('BEAMSTEP_TEST_FAIL_AT', '5');
+identifier = run_with_stand_in(copy, @() beamstep_march(source, medium, grid, oddOptions{:}));
 setenv('BEAMSTEP_TEST_FAIL_AT', '');
-clear('beamstep_harmonics');
 cd(here);
 if ~strcmp(identifier, 'beamstep:test:injected')
   error('beamstep:validation', 'a checkpoint of an odd name: the error in step 5 came out as "%s"', identifier);
@@ -178,26 +167,58 @@ function sigmas = after(sigmas, k, ds)
 sigmas = sigmas(round(sigmas/ds) > k);
 end
 
-function calls = count_calls(scratch, run)
-% The calls of beamstep_harmonics in a run, counted by the shadow.
+function calls = count_calls(scratch, copy, run)
+% The diffraction calls in a run, counted by the stand-in.
 counter = fullfile(scratch, 'calls.txt');
 setenv('BEAMSTEP_TEST_COUNT_TO', counter);
-clear('beamstep_harmonics');
-run();
-clear('beamstep_harmonics');
+run_with_stand_in(copy, run);
 setenv('BEAMSTEP_TEST_COUNT_TO', '');
 calls = load(counter);
 end
 
-function write_shadow(scratch)
-% beamstep_harmonics shadowed on a scratch path: the real one (copied under
-% another name) after a count, and an error at the call BEAMSTEP_TEST_FAIL_AT.
-real = fileread(which('beamstep_harmonics'));
-real = regexprep(real, 'beamstep_harmonics\(', 'beamstep_harmonics_real(', 'once');
-write_file(fullfile(scratch, 'beamstep_harmonics_real.m'), real);
-write_file(fullfile(scratch, 'beamstep_harmonics.m'), sprintf('%s\n', ...
-  'function varargout = beamstep_harmonics(varargin)', ...
-  '% A test''s shadow: counts the calls, fails at the one asked.', ...
+function identifier = run_with_stand_in(copy, run)
+% A run with the copy of march/ ahead of march/ on the path: the identifier
+% of the error it raised ('' for none).
+addpath(copy);
+rehash();
+clear('beamstep_march', 'module_stand_in');   % the copy's, with the stand-in's count at 0
+identifier = '';
+try
+  run();
+catch caught
+  identifier = caught.identifier;
+end
+rmpath(copy);
+rehash();
+clear('beamstep_march', 'module_stand_in');
+end
+
+function copy = write_stand_in(scratch)
+% A copy of march/ whose beamstep_march calls the diffraction module through
+% module_stand_in: a count (to the file BEAMSTEP_TEST_COUNT_TO names), an error
+% at the call BEAMSTEP_TEST_FAIL_AT, else the module on the march's field
+% (shared: the module writes there in place). The files are read and written
+% one by one: were march/ a link, a copy of the folder would be a link to it.
+march = fileparts(which('beamstep_march'));
+copy = fullfile(scratch, 'march');
+wrapped = 0;
+for folder = {'', 'private'}
+  mkdir(fullfile(copy, folder{1}));
+  files = dir(fullfile(march, folder{1}, '*.m'));
+  for k = 1:numel(files)
+    text = fileread(fullfile(march, folder{1}, files(k).name));
+    if strcmp(files(k).name, 'beamstep_march.m') && isempty(folder{1})
+      [text, wrapped] = regexprep_count(text, '(?<![\w''])diffract\(', 'module_stand_in(diffract, ');
+    end
+    write_file(fullfile(copy, folder{1}, files(k).name), text);
+  end
+end
+if wrapped ~= 1
+  error('beamstep:validation', 'the stand-in wraps %d diffraction calls of beamstep_march, not its one', wrapped);
+end
+write_file(fullfile(copy, 'module_stand_in.m'), sprintf('%s\n', ...
+  'function module_stand_in(module, varargin)', ...
+  '% A test''s stand-in: counts the calls, fails at the one asked, else runs the module.', ...
   'persistent calls', ...
   'if isempty(calls)', ...
   '  calls = 0;', ...
@@ -211,9 +232,14 @@ write_file(fullfile(scratch, 'beamstep_harmonics.m'), sprintf('%s\n', ...
   'if ~isempty(counter)', ...
   '  handle = fopen(counter, ''w''); fprintf(handle, ''%d\n'', calls); fclose(handle);', ...
   'end', ...
-  '[varargout{1:max(nargout, 1)}] = beamstep_harmonics_real(varargin{:});', ...
+  'module(varargin{:});', ...
   'end'));
-addpath(scratch);
+end
+
+function [text, count] = regexprep_count(text, pattern, replacement)
+% regexprep, and how many matches it replaced.
+count = numel(regexp(text, pattern));
+text = regexprep(text, pattern, replacement);
 end
 
 function write_file(name, text)
@@ -224,9 +250,7 @@ fclose(handle);
 end
 
 function remove_folder(folder)
-% The scratch folder and the shadow's place on the path go.
-rmpath(folder);
-clear('beamstep_harmonics');
+% The scratch folder (with the copy of march/, off the path by now) goes.
 if exist('confirm_recursive_rmdir', 'builtin') || exist('confirm_recursive_rmdir', 'file')
   confirm_recursive_rmdir(false, 'local');   % Octave asks before a recursive rmdir
 end
