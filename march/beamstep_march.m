@@ -458,11 +458,12 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
     end
   end
   owed = program.owed;
-  codes = program.code;
   lengths = program.length;
-  for k = 1:numel(codes)
+  k = 0;
+  for code = program.code   % the sub-steps in turn, k their index (a loop over the codes indexes less)
+    k = k + 1;
     step = lengths(k);
-    switch codes(k)
+    switch code
       case 1   % absorption
         t = tic; absorb(rows, cols, delta, dtau, step, p); moduleSeconds = moduleSeconds + toc(t);
       case 2   % relaxation

@@ -321,10 +321,17 @@ end
 
 function good = is_grid(value)
 % A grid as beamstep_grid makes it: rebuilt from its times and radii, the
-% same fields (a grid edited by hand, emptied or stacked is not one).
+% same fields (a grid edited by hand, emptied or stacked is not one). The
+% last grid found good is kept: a value whose fields equal its fields (the
+% same values, class and size) rebuilds to the same grid, and the rebuild
+% costs more than a march's other checks of its options.
+persistent last
 fields = {'tau', 'r', 'dtau', 'dr', 'rows', 'cols', 'period'};
 good = isstruct(value) && isscalar(value) && all(isfield(value, fields));
 if ~good
+  return;
+end
+if ~isempty(last) && same_fields(value, last, fields)
   return;
 end
 try
@@ -333,10 +340,19 @@ catch
   good = false;
   return;
 end
+good = same_fields(value, rebuilt, fields);
+if good
+  last = rebuilt;
+end
+end
+
+function same = same_fields(value, grid, fields)
+% The fields of value and grid hold the same values, of one class and size.
+same = true;
 for k = 1:numel(fields)
   given = value.(fields{k});
-  good = good && isequal(given, rebuilt.(fields{k})) && strcmp(class(given), class(rebuilt.(fields{k}))) && ...
-         isequal(size(given), size(rebuilt.(fields{k})));
+  same = same && isequal(given, grid.(fields{k})) && strcmp(class(given), class(grid.(fields{k}))) && ...
+         isequal(size(given), size(grid.(fields{k})));
 end
 end
 
