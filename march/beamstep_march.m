@@ -441,6 +441,11 @@ if watchRadius
   watchAt(watching(mod(watching, checkEvery) == 0 & 2*(watching - from.first) <= steps - from.first)) = true;
 end
 progressAuto = ischar(progress);
+% The records of every step, kept in the loop's own arrays (a write into a
+% field of result costs twice one into an array) and given to result
+% wherever result is read: at a checkpoint, an error and the end.
+[sigmas, peakPositive, peakNegative, harmonics] = ...
+    deal(result.sigmas, result.peakPositive, result.peakNegative, result.harmonics);
 marched = false;
 try   % on an error the records so far go to the checkpoint file first (march_failed)
 for n = from.first:steps   % n = from.first: the source's records only (a continued march has them)
@@ -501,27 +506,28 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
   onAxis = p(:, 1);
   if program.owedNonlinear && N ~= 0   % march_finish_owed(onAxis, owed_in_sigma(owed, start, ds), ...) without its calls
     owedLength = program.owedFraction*ds;
-    factor = 1;
-    if ~fixed
-      factor = beamstep_spreading_mean(start + program.owedOffset*ds, owedLength);
+    if fixed   % N itself: N*1, to the bit
+      onAxis = nonlinear_step(onAxis, N, dtau, owedLength);   % a new column: p stays as it is
+    else
+      onAxis = nonlinear_step(onAxis, N*beamstep_spreading_mean(start + program.owedOffset*ds, owedLength), ...
+                              dtau, owedLength);
     end
-    onAxis = nonlinear_step(onAxis, N*factor, dtau, owedLength);   % a new column: p stays as it is
   elseif ~isempty(owed)
     onAxis = march_finish_owed(onAxis, owed_in_sigma(owed, start, ds), N, options.frame, dtau);
   end
-  result.sigmas(n + 1) = sigma;
+  sigmas(n + 1) = sigma;
   high = max(onAxis);
   low = min(onAxis);
-  result.peakPositive(n + 1) = high;
-  result.peakNegative(n + 1) = low;
+  peakPositive(n + 1) = high;
+  peakNegative(n + 1) = low;
   if recordHarmonics
     % A finite sum holds finite samples only, and the peaks bound them (max
     % and min pass over NaN): the checks of beamstep_harmonics hold, and its
     % sum is taken here. Otherwise it checks the column and names the fault.
     if high <= harmonicBound && -low <= harmonicBound && isfinite(sum(onAxis))
-      result.harmonics(:, n + 1) = harmonicScale * (harmonicKernel * onAxis(harmonicRows, :));
+      harmonics(:, n + 1) = harmonicScale * (harmonicKernel * onAxis(harmonicRows, :));
     else
-      result.harmonics(:, n + 1) = beamstep_harmonics(onAxis, harmonicPlan);
+      harmonics(:, n + 1) = beamstep_harmonics(onAxis, harmonicPlan);
     end
   end
   % Assigning into all of a one-column or one-page array hands the array the
@@ -552,6 +558,8 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
     continue;
   end
   if checkpointing && mod(n, options.checkpointEvery) == 0   % counted in steps, never by the clock
+    [result.sigmas, result.peakPositive, result.peakNegative, result.harmonics] = ...
+        deal(sigmas, peakPositive, peakNegative, harmonics);
     march_write_checkpoint(options.checkpoint, march_checkpoint_state(options.checkpointPlan, n, p, ...
                            owed_in_sigma(owed, start, ds), sigma, ds, result, {waveformSteps, fieldSteps}, maps, options));
   end
@@ -574,7 +582,8 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
             n, steps, sigma, elapsed, elapsed*(steps - n)/(n - from.first));
   end
 end
-
+[result.sigmas, result.peakPositive, result.peakNegative, result.harmonics] = ...
+    deal(sigmas, peakPositive, peakNegative, harmonics);
 if ~all(isfinite(result.peakPositive)) || ~all(isfinite(result.peakNegative)) || ~all(isfinite(p(:)))
   reached = result.sigmas(find(~isfinite(result.peakPositive) | ~isfinite(result.peakNegative), 1));
   error('beamstep:march:overflow', ['beamstep_march: the field overflowed to Inf or NaN (on axis first at ' ...
@@ -584,6 +593,8 @@ end
 marched = true;
 catch err
   completed = steps*marched + (n - 1)*~marched;   % the last step whose records are whole
+  [result.sigmas, result.peakPositive, result.peakNegative, result.harmonics] = ...
+      deal(sigmas, peakPositive, peakNegative, harmonics);
   march_failed(err, options.checkpoint, completed, result.sigmas(max(completed, 0) + 1), result, ...
                {waveformSteps, fieldSteps}, maps, options.checkpointPlan, options);
 end
