@@ -12,7 +12,9 @@ function [amplitudes, plan] = beamstep_harmonics(waveforms, tau, period, count, 
 %   rows and kernel), and A = BEAMSTEP_HARMONICS(waveforms, plan) takes
 %   the amplitudes of other waveforms on the same times with it, bit for
 %   bit as the full call would, without its checks of tau, period, count
-%   and window or its kernel: BEAMSTEP_MARCH's records at every step.
+%   and window or its kernel. BEAMSTEP_MARCH takes the same sum of its plan
+%   at every step itself, calling this form only where a waveform's peaks
+%   or sum say it may fail the checks (to name the fault).
 %   The sum spans whole periods exactly when a period is a whole number of
 %   samples (period/dtau an integer); otherwise it spans the nearest whole
 %   number of samples and other harmonics leak in slightly.
@@ -92,7 +94,7 @@ end
 
 function amplitudes = planned(waveforms, plan)
 % The sum of a plan: the waveforms checked as the full call checks them.
-% One pass first (the march's call at every step): |p| <= realmax/(2M) holds
+% One pass first (the common case): |p| <= realmax/(2M) holds
 % for finite samples within the bound only; the checks below name the fault.
 if ~(isa(waveforms, 'double') && isreal(waveforms) && ismatrix(waveforms) && size(waveforms, 1) == plan.samples && ...
      all(abs(waveforms(:)) <= realmax/(2*plan.M)))
