@@ -158,6 +158,32 @@ void printSummary(const SummaryReporter& r, const std::vector<Shape>& shapes) {
                     spreadOf("nonlinear_step/inPlace/" + label).c_str());
     }
 
+    // What bounds the step: its passes and the streaming floors over the same
+    // field, in cycles per unknown of the step, and the step against Orbetane.
+    std::printf("\nnonlinear_step against its floors, cycles per unknown (median; spread %% in brackets): read = one "
+                "read pass, copy = a copy into a reused output, new copy = into a new output, touch = one store a "
+                "page of a new output; plan = the step's pass for max|p|; reused, new (as the module), zeroed "
+                "(calloc) and in place = the whole step\n\n"
+                "| shape | read | copy | new copy | touch | plan | reused | new | zeroed | in place | new ÷ Orbetane | "
+                "in place ÷ Orbetane |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Shape& shape : shapes) {
+        const std::string label = shapeLabel(shape);
+        if (r.find("nonlinear_step/read/" + label) == nullptr) continue;
+        std::string line = "| " + label;
+        for (const char* variant :
+             {"read", "copy", "freshCopy", "freshTouch", "plan", "reused", "kernel", "zeroFilled", "inPlace"}) {
+            const std::string name = std::string("nonlinear_step/") + variant + "/" + label;
+            const Measurement* m = r.find(name);
+            char text[64] = "-";
+            if (m != nullptr) std::snprintf(text, sizeof text, "%.2f (%.0f)", cycles(*m), 100.0 * r.spread(name));
+            line += std::string(" | ") + text;
+        }
+        const Measurement* orbetane = r.find("Orbetane/kernel/" + label);
+        line += " | " + ratio(r.find("nonlinear_step/kernel/" + label), orbetane) + " | " +
+                ratio(r.find("nonlinear_step/inPlace/" + label), orbetane) + " |";
+        std::printf("%s\n", line.c_str());
+    }
+
     // How soon the absorption pivots repeat, so that the rest is filled.
     std::printf("\nPivot recurrence, 16382 unknowns: row from which the pivots are filled (16382: never settled)\n\n"
                 "| c | Mullrok | Mullotane |\n|---|---|---|\n");
