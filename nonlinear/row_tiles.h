@@ -9,10 +9,11 @@
 // and the average of a tile run in small buffers (the first stage on the
 // tile plus two rows each side, which reaches four rows each side of the
 // sub-step's start), so every pass reads and writes the first level cache,
-// and the output is written once. When the start is the output itself
-// (later sub-steps, or an in-place call) the tile's rows of it are copied to
-// a buffer first, and the next tile takes the last eight of them from there:
-// in the output, the first four have just been overwritten.
+// and the output is written once. Every tile reads the sub-step's start
+// where it lies. When that is the output itself (later sub-steps, or an
+// in-place call), a tile's update writes no vector over rows it has still
+// to read, and its last four rows, which the next tile's first stage reads,
+// wait in a buffer until that stage has run.
 //
 // Each pass is a vector loop whose last vector ends on the last row, an
 // overlap that writes the same bits twice (no pass writes what it reads); a range shorter than one vector
@@ -48,24 +49,56 @@ struct RowOps {
     BEAMSTEP_LANE_TARGET BEAMSTEP_ROW_INLINE static V select(Mask m, V x, V y) {
         return (V)(((Mask)x & m) | ((Mask)y & ~m));
     }
-    BEAMSTEP_LANE_TARGET BEAMSTEP_ROW_INLINE static V keep(Mask m, V x) { return (V)((Mask)x & m); }
     BEAMSTEP_LANE_TARGET BEAMSTEP_ROW_INLINE static V magnitude(V x) {
         return (V)((Mask)x & (Mask{} + 0x7fffffffffffffffLL));
     }
 
+    // x < y ? x : y and x > y ? x : y, lane by lane. x86's min and max
+    // instructions are exactly these selections (the second operand on
+    // equality, signed zeros included), one instruction for a compare and a
+    // blend; elsewhere (NEON's fmin and fmax order -0 below +0) the blend.
+    BEAMSTEP_LANE_TARGET BEAMSTEP_ROW_INLINE static V lessOf(V x, V y) {
+#if defined(__x86_64__)
+        if constexpr (Lanes::width == 4)
+            return __builtin_ia32_minpd256(x, y);
+        else
+            return __builtin_ia32_minpd(x, y);
+#else
+        return select(x < y, x, y);
+#endif
+    }
+    BEAMSTEP_LANE_TARGET BEAMSTEP_ROW_INLINE static V greaterOf(V x, V y) {
+#if defined(__x86_64__)
+        if constexpr (Lanes::width == 4)
+            return __builtin_ia32_maxpd256(x, y);
+        else
+            return __builtin_ia32_maxpd(x, y);
+#else
+        return select(x > y, x, y);
+#endif
+    }
+
     // limitedHalfSlope lane by lane; |t| is carried beside t rather than
-    // taken again (the magnitude of a selection is the selection of magnitudes).
+    // taken again (the magnitude of a selection is the selection of
+    // magnitudes). The sign test keeps t where a and b have the same sign
+    // bit, which differs from the plain test ("both > 0 or both < 0") only
+    // where a or b is a zero: there t is that zero (|b| < |a| and |c| < |t|
+    // cannot hold against it), of either sign, where the plain test gives
+    // +0. A slope enters
+    // nothing but the interface values v + t and v - t, which differ then
+    // only when v is a zero, and only in the sign of that zero, which the
+    // flux's selections (< 0, > 0) send to +0 either way: the fluxes, and so
+    // every value written, keep the plain path's bits.
     BEAMSTEP_LANE_TARGET BEAMSTEP_ROW_INLINE static V halfSlope(V a, V b) {
         const V quarter = Lanes::broadcast(0.25);
-        const V zero = Lanes::broadcast(0.0);
         const V c = (a + b) * quarter;
         const V absA = magnitude(a), absB = magnitude(b), absC = magnitude(c);
         const Mask bSmaller = absB < absA;
         V t = select(bSmaller, b, a);
-        const V absT = select(bSmaller, absB, absA);
+        const V absT = lessOf(absB, absA);
         t = select(absC < absT, c, t);
-        const Mask oneSign = ((a > zero) & (b > zero)) | ((a < zero) & (b < zero));
-        return keep(oneSign, t);
+        const Mask signsDiffer = ((Mask)a ^ (Mask)b) < Mask{};
+        return (V)((Mask)t & ~signsDiffer);
     }
 
     // godunovFlux lane by lane.
@@ -74,18 +107,18 @@ struct RowOps {
         const V zero = Lanes::broadcast(0.0);
         V A, B;
         if constexpr (concave) {
-            A = keep(left < zero, left);
-            B = keep(right > zero, right);
+            A = lessOf(left, zero);
+            B = greaterOf(right, zero);
         } else {
-            A = keep(left > zero, left);
-            B = keep(right < zero, right);
+            A = greaterOf(left, zero);
+            B = lessOf(right, zero);
         }
         const V fa = (h * A) * A;
         const V fb = (h * B) * B;
         if constexpr (concave) {
-            return select(fb < fa, fb, fa);
+            return lessOf(fb, fa);
         } else {
-            return select(fb > fa, fb, fa);
+            return greaterOf(fb, fa);
         }
     }
 };
@@ -130,15 +163,44 @@ struct RowPasses {
     }
 };
 
+// The second stage's update averaged with the sub-step's start, rows
+// [i0, i1) of the tile frame: outTile[i] = (u[i] + (v[i] - lambda*(G[i] -
+// G[i-1]))) * 0.5. Apart, the last vector ends on the last row, overlapping
+// the one before; in place (u is the output itself) no row may be read after
+// it is written, so whole vectors go first and the rest one row at a time.
+template <class Lanes>
+BEAMSTEP_LANE_TARGET BEAMSTEP_ROW_INLINE void averageRows(const double* u, const double* v, const double* g,
+                                                          double* outTile, std::ptrdiff_t i0, std::ptrdiff_t i1,
+                                                          double lambda, bool inPlace) {
+    using P = RowPasses<Lanes>;
+    using V = typename Lanes::Vector;
+    constexpr int W = Lanes::width;
+    const V lv = Lanes::broadcast(lambda);
+    std::ptrdiff_t i = i0;
+    if (!inPlace && i1 - i0 >= W) {
+        for (; i < i1 - W; i += W) P::average(u, v, g, outTile, i, lv);
+        P::average(u, v, g, outTile, i1 - W, lv);
+        return;
+    }
+    for (; i + W <= i1; i += W) P::average(u, v, g, outTile, i, lv);
+    for (; i < i1; ++i) {
+        const double updated = v[i] - lambda * (g[i] - g[i - 1]);
+        outTile[i] = (u[i] + updated) * 0.5;
+    }
+}
+
 // One stage on the inner rows [x, y) (1 <= x < y <= n-1) of a tile: from v
 // (rows [x-2, y+2) within the column) through slopes t and fluxes g to, when
-// !average, r[i] = v[i] - lambda*(G[i] - G[i-1]); when average, straight
-// into the column's output, out[i] = (u[i] + that) * 0.5. Arrays are in the
-// tile frame except out, which is indexed by row.
+// !average, r[i] = v[i] - lambda*(G[i] - G[i-1]); when average, the column's
+// output out[i] = (u[i] + that) * 0.5 (averageRows), except rows [deferFrom,
+// y), which go to `deferred` (deferred[0] is row deferFrom). Arrays are in
+// the tile frame except out, which is indexed by row.
 template <class Lanes, bool concave, bool average>
 BEAMSTEP_LANE_TARGET BEAMSTEP_ROW_INLINE void tileStage(const TileFrame& f, std::ptrdiff_t x, std::ptrdiff_t y,
                                                         const double* v, double* t, double* g, double* r,
-                                                        const double* u, double* out, double lambda, double h) {
+                                                        const double* u, double* out, double lambda, double h,
+                                                        bool inPlace = false, std::ptrdiff_t deferFrom = 0,
+                                                        double* deferred = nullptr) {
     using P = RowPasses<Lanes>;
     using V = typename Lanes::Vector;
     constexpr int W = Lanes::width;
@@ -171,57 +233,46 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_ROW_INLINE void tileStage(const TileFrame& f, std:
 
     // The update, and for the second stage the average with the sub-step's start.
     const std::ptrdiff_t i0 = x - o, i1 = y - o;
-    if (i1 - i0 >= W) {
-        const V lv = Lanes::broadcast(lambda);
-        if constexpr (average) {
-            double* const outTile = out + o;
-            for (std::ptrdiff_t i = i0; i < i1 - W; i += W) P::average(u, v, g, outTile, i, lv);
-            P::average(u, v, g, outTile, i1 - W, lv);
-        } else {
-            for (std::ptrdiff_t i = i0; i < i1 - W; i += W) Lanes::store(r + i, P::updated(v, g, i, lv));
-            Lanes::store(r + i1 - W, P::updated(v, g, i1 - W, lv));
-        }
-    } else {
-        for (std::ptrdiff_t i = i0; i < i1; ++i) {
+    if constexpr (average) {
+        const std::ptrdiff_t d = deferFrom < y ? deferFrom - o : i1;
+        averageRows<Lanes>(u, v, g, out + o, i0, d, lambda, inPlace);
+        for (std::ptrdiff_t i = d; i < i1; ++i) {
             const double updated = v[i] - lambda * (g[i] - g[i - 1]);
-            if constexpr (average)
-                out[i + o] = (u[i] + updated) * 0.5;
-            else
-                r[i] = updated;
+            deferred[i - d] = (u[i] + updated) * 0.5;
         }
+    } else if (i1 - i0 >= W) {
+        const V lv = Lanes::broadcast(lambda);
+        for (std::ptrdiff_t i = i0; i < i1 - W; i += W) Lanes::store(r + i, P::updated(v, g, i, lv));
+        Lanes::store(r + i1 - W, P::updated(v, g, i1 - W, lv));
+    } else {
+        for (std::ptrdiff_t i = i0; i < i1; ++i) r[i] = v[i] - lambda * (g[i] - g[i - 1]);
     }
 }
+
+// Rows the first stage of a tile reads below its first output row: the
+// last ones the tile before it writes.
+inline constexpr std::ptrdiff_t nonlinearSharedRows = 4;
+static_assert(nonlinearTileRows > nonlinearSharedRows, "a tile must hold the rows it shares with the next");
 
 // One two-stage sub-step of a column of n >= 3 rows, from source into out
 // (rows 1 .. n-2; the held rows are the caller's). source may be out.
 template <class Lanes, bool concave>
 BEAMSTEP_LANE_TARGET void tiledSubstep(const double* source, double* out, std::ptrdiff_t n, double lambda, double h,
                                        const RowColumns& work) {
-    double* const kept = work.values;
     double* const q1 = work.firstStage;
     double* const t = work.slopes;
     double* const g = work.fluxes;
-    // A source that is not the output is read where it lies; the output is
-    // staged in `kept`, rows [origin, loaded) of the column.
-    const bool apart = source != out;
-    std::ptrdiff_t loaded = 0;
-    std::ptrdiff_t origin = 0;
+    // Every tile reads the source where it lies. In place (the source is the
+    // output), the next tile's first stage still needs the old values of
+    // this tile's last nonlinearSharedRows rows: their new values wait in
+    // `shared` until it has read them.
+    const bool inPlace = source == out;
+    double* const shared = work.values;
+    std::ptrdiff_t sharedAt = 0, sharedCount = 0;
     for (std::ptrdiff_t lo = 1; lo < n - 1;) {
         const std::ptrdiff_t hi = lo + nonlinearTileRows < n - 1 ? lo + nonlinearTileRows : n - 1;
         const std::ptrdiff_t s = lo - 4 < 0 ? 0 : lo - 4;
-        const std::ptrdiff_t e = hi + 4 > n ? n : hi + 4;
-        const double* u = source + s;
-        if (!apart) {
-            // Carry the rows this tile shares with the last one; the rest
-            // are below anything written so far.
-            if (loaded > s)
-                std::memmove(kept, kept + (s - origin), static_cast<std::size_t>(loaded - s) * sizeof(double));
-            const std::ptrdiff_t from = loaded > s ? loaded : s;
-            std::memcpy(kept + (from - s), source + from, static_cast<std::size_t>(e - from) * sizeof(double));
-            origin = s;
-            loaded = e;
-            u = kept;
-        }
+        const double* const u = source + s;
         const TileFrame f{s, n};
 
         // Stage one on the tile and two rows each side, held rows copied.
@@ -230,8 +281,17 @@ BEAMSTEP_LANE_TARGET void tiledSubstep(const double* source, double* out, std::p
         if (x1 == 1) q1[0 - s] = u[0 - s];
         if (y1 == n - 1) q1[n - 1 - s] = u[n - 1 - s];
         tileStage<Lanes, concave, false>(f, x1, y1, u, t, g, q1, u, out, lambda, h);
+        if (sharedCount > 0) {
+            std::memcpy(out + sharedAt, shared, static_cast<std::size_t>(sharedCount) * sizeof(double));
+            sharedCount = 0;
+        }
         // Stage two on the tile, averaged into the output.
-        tileStage<Lanes, concave, true>(f, lo, hi, q1, t, g, nullptr, u, out, lambda, h);
+        const std::ptrdiff_t deferFrom = inPlace && hi < n - 1 ? hi - nonlinearSharedRows : hi;
+        tileStage<Lanes, concave, true>(f, lo, hi, q1, t, g, nullptr, u, out, lambda, h, inPlace, deferFrom, shared);
+        if (deferFrom < hi) {
+            sharedAt = deferFrom;
+            sharedCount = hi - deferFrom;
+        }
         lo = hi;
     }
 }

@@ -291,13 +291,16 @@ TEST(NonlinearStep, VectorisedKernelGivesTheBitsOfThePlainPath) {
 // vector (2 or 4 rows) take the plain functions: 3 .. 12 rows. A column of
 // up to nonlinearTileRows inner rows is one tile; one more row starts a second
 // tile of 1 row, then of fewer rows than a vector, of a few vectors; a
-// second tile reaching into the first one's halo; three tiles. In place and
-// apart, several sub-steps (the later ones read the output being written).
+// second tile reaching into the first one's halo; three tiles, the last of 1
+// to 4 rows (in place a tile's last four rows wait for the next tile); four
+// whole tiles. In place and apart, several sub-steps (the later ones read
+// the output being written).
 TEST(NonlinearStep, EveryVectorPathGivesThePlainBitsAroundItsThresholds) {
     constexpr std::ptrdiff_t T = nonlinearTileRows;
     const std::ptrdiff_t rowCounts[] = {3,     4,     5,     6,     7,     8,     9,     10,    11,
                                         12,    T + 1, T + 2, T + 3, T + 4, T + 5, T + 6, T + 7, T + 10,
-                                        T + 13, 2 * T + 1, 2 * T + 2, 2 * T + 3, 3 * T + 7};
+                                        T + 13, 2 * T + 1, 2 * T + 2, 2 * T + 3, 2 * T + 5, 2 * T + 6,
+                                        3 * T + 7, 4 * T + 2};
     const double couplings[] = {1.3, -0.7};
     std::uint64_t seed = 101;
     for (const NonlinearPath path : {NonlinearPath::rows128, NonlinearPath::rows256}) {
@@ -322,6 +325,38 @@ TEST(NonlinearStep, EveryVectorPathGivesThePlainBitsAroundItsThresholds) {
                 EXPECT_TRUE(sameBits(inPlace, plain)) << name << " in place, " << rows << " x " << cols
                                                        << ", N = " << N << ", first difference "
                                                        << firstDifference(inPlace, plain);
+            }
+        }
+    }
+}
+
+// The vector paths test a slope's signs by their sign bits, which differs
+// from the plain test only where a neighbour difference is a zero; and the
+// flux's selections meet interface values that are zeros of either sign.
+// A field made mostly of signed zeros, subnormals (whose quarter sums round
+// to zeros) and plateaus, on each path, apart and in place, one sub-step and
+// several, must still give the plain bits.
+TEST(NonlinearStep, SignedZerosAndSubnormalsKeepThePlainBitsOnEveryPath) {
+    constexpr std::ptrdiff_t T = nonlinearTileRows;
+    const std::vector<double> specials = {0.0, -0.0, tiny, -tiny, 2 * tiny, -3 * tiny, DBL_MIN, -DBL_MIN / 2, 1.0, -1.0};
+    std::uint64_t seed = 501;
+    for (const NonlinearPath path : {NonlinearPath::rows128, NonlinearPath::rows256}) {
+        if (!nonlinearPathAvailable(path)) continue;
+        for (const std::ptrdiff_t rows : {std::ptrdiff_t{9}, std::ptrdiff_t{37}, T + 7, 2 * T + 5}) {
+            for (const double N : {1.3, -0.7}) {
+                const std::ptrdiff_t cols = 3;
+                const Field p = testing::fieldWithSpecials(static_cast<std::size_t>(rows * cols), seed++, specials, 0.9);
+                const double dsigma = N > 0 ? 0.015 : 0.1;  // one sub-step, three
+                const NonlinearPlan plan = nonlinearStepPlan(rows, cols, N, 0.05, dsigma, p.data());
+                ASSERT_EQ(plan.outcome, NonlinearOutcome::advanced);
+                Field plain(p.size()), apart(p.size()), inPlace = p;
+                testing::plainNonlinearStep(rows, cols, plan, p.data(), plain.data());
+                nonlinearStepApplyOn(path, rows, cols, plan, p.data(), apart.data());
+                nonlinearStepApplyOn(path, rows, cols, plan, inPlace.data(), inPlace.data());
+                EXPECT_TRUE(sameBits(apart, plain)) << rows << " rows, N = " << N << ", first difference "
+                                                     << firstDifference(apart, plain);
+                EXPECT_TRUE(sameBits(inPlace, plain)) << rows << " rows in place, N = " << N
+                                                       << ", first difference " << firstDifference(inPlace, plain);
             }
         }
     }
