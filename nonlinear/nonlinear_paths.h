@@ -15,7 +15,7 @@ enum class NonlinearPath {
 };
 
 // Output rows per tile of the vector paths: with the four rows each side it
-// reaches, a tile's four work arrays take about 17 KiB, inside the first
+// reaches, a tile's three work arrays take about 12 KiB, inside the first
 // level cache beside the field's lines.
 inline constexpr std::ptrdiff_t nonlinearTileRows = 512;
 

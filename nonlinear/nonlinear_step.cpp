@@ -114,7 +114,7 @@ namespace {
 void advanceOnRows(NonlinearPath path, std::ptrdiff_t rowCount, std::ptrdiff_t colCount, const NonlinearPlan& plan,
                    const double* input, double* output) {
     const std::size_t length = static_cast<std::size_t>(nonlinearTileRows) + 8;
-    WorkMemory memory(4, length);
+    WorkMemory memory({8, length, length, length});
     RowColumns columns{rowCount,
                        colCount,
                        static_cast<long long>(plan.substeps),
@@ -123,7 +123,7 @@ void advanceOnRows(NonlinearPath path, std::ptrdiff_t rowCount, std::ptrdiff_t c
                        plan.concave,
                        input,
                        output,
-                       memory.carve(length),
+                       memory.carve(8),
                        memory.carve(length),
                        memory.carve(length),
                        memory.carve(length)};

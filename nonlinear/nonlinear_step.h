@@ -20,7 +20,7 @@
 // Preconditions (the gateway checks them): coefficient finite, dtau > 0 and
 // finite, dsigma >= 0 and finite, dsigma/dtau finite; input and output hold
 // rowCount*colCount doubles and are either the same array (in place) or do
-// not overlap. Work memory (four tiles of a vector path, about 17 KiB; four
+// not overlap. Work memory (three tiles of a vector path, about 12 KiB; four
 // columns on the plain path) comes from the heap once per apply; if it cannot
 // be had, std::bad_alloc is thrown before output is written.
 // No global state: calls on different fields may run at once from any threads.

@@ -15,8 +15,9 @@ struct RowColumns {
     const double* input;
     double* output;    // input itself, or not overlapping it
     // A tile's work arrays, nonlinearTileRows + 8 doubles each: its rows of
-    // the sub-step's start, of the first stage, slopes and fluxes.
-    double* values;
+    // the first stage, slopes and fluxes; and, in place, the few rows a tile
+    // holds back for the next one (8 doubles).
+    double* heldBack;
     double* firstStage;
     double* slopes;
     double* fluxes;

@@ -253,6 +253,7 @@ BEAMSTEP_LANE_TARGET BEAMSTEP_ROW_INLINE void tileStage(const TileFrame& f, std:
 // last ones the tile before it writes.
 inline constexpr std::ptrdiff_t nonlinearSharedRows = 4;
 static_assert(nonlinearTileRows > nonlinearSharedRows, "a tile must hold the rows it shares with the next");
+static_assert(nonlinearSharedRows <= 8, "the rows held back must fit their buffer");
 
 // One two-stage sub-step of a column of n >= 3 rows, from source into out
 // (rows 1 .. n-2; the held rows are the caller's). source may be out.
@@ -267,7 +268,7 @@ BEAMSTEP_LANE_TARGET void tiledSubstep(const double* source, double* out, std::p
     // this tile's last nonlinearSharedRows rows: their new values wait in
     // `shared` until it has read them.
     const bool inPlace = source == out;
-    double* const shared = work.values;
+    double* const shared = work.heldBack;
     std::ptrdiff_t sharedAt = 0, sharedCount = 0;
     for (std::ptrdiff_t lo = 1; lo < n - 1;) {
         const std::ptrdiff_t hi = lo + nonlinearTileRows < n - 1 ? lo + nonlinearTileRows : n - 1;
