@@ -118,8 +118,8 @@ TEST(GatewaySizeLimits, WorkMemoryThatCannotBeHadIsAnErrorAndTheFieldKeepsItsVal
     // the padding column and a group's sweep array, 19 MiB; diffraction, whose
     // lines are rows: 10 x 131072 doubles), refused above 2 MiB; the fields
     // (2 MiB and 3 MiB) are made before.
-    // The nonlinear step's work memory is a few tiles (16.6 KB) on the
-    // vector paths: refused above 14 KB.
+    // The nonlinear step's work memory is a few tiles (12.5 KB) on the
+    // vector paths: refused above 10 KB.
     for (Module module : allModules) {
         const bool diffraction = std::string(moduleSubsystem(module)) == "diffraction";
         const bool nonlinear = beamstep::testing::advancesEveryColumn(moduleSubsystem(module));
@@ -128,7 +128,7 @@ TEST(GatewaySizeLimits, WorkMemoryThatCannotBeHadIsAnErrorAndTheFieldKeepsItsVal
         const Inputs inputs(module, sizes);
         const std::vector<double> before = realValues(inputs.field());
         allocations().reset();
-        allocations().refuseAbove = nonlinear ? std::size_t{14000} : std::size_t{2} << 20;
+        allocations().refuseAbove = nonlinear ? std::size_t{10000} : std::size_t{2} << 20;
         const CallResult result = callModule(module, 0, inputs.list());
         allocations().reset();
         EXPECT_EQ(result.identifier, std::string("beamstep:") + moduleName(module) + ":outOfMemory") << result.message;
@@ -146,10 +146,10 @@ TEST(GatewaySizeLimits, NonlinearStepWithoutMemoryIsAnErrorAndLeaksNothing) {
         std::size_t rows, cols;
         std::size_t refuseAbove;
     };
-    // A 12 KB output with more work memory than the 14 KB allowed (four
-    // tiles of the vector paths, 16.6 KB; four columns, 48 KB, on the plain
+    // An 8 KB output with more work memory than the 10 KB allowed (three
+    // tiles of the vector paths, 12.5 KB; four columns, 32 KB, on the plain
     // path), and a 4.6 MiB output with 4 MiB allowed.
-    const Case cases[] = {{"work memory", 1500, 1, 14000}, {"the output", 600000, 1, std::size_t{4} << 20}};
+    const Case cases[] = {{"work memory", 1000, 1, 10000}, {"the output", 600000, 1, std::size_t{4} << 20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<double> values(c.rows * c.cols);
