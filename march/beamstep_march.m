@@ -419,6 +419,7 @@ joinsBefore(from.first + 1:steps) = [from.join, joinAfter(from.first + 1:steps -
 kindAt = (1 + joinsBefore + 2*joinAfter) .* ((1:steps) > numel(splitting.start) + 1 & (1:steps) < ahead);
 asked = cell(1, 4);
 reach = options.nearField;
+dampEvery = march_damping(options.dampEvery, crankNicolson, ~isempty(diffract));   % 0: no damped steps
 running = [~isempty(absorb), any(relax), medium.N ~= 0, ~isempty(diffract)];   % march_program's terms
 program = march_program(cell(0, 3), cell(0, 3), running, splitting.name);   % the source's "step": no sub-steps
 program.length = zeros(1, 0);   % each sub-step's length in sigma, fraction*ds
@@ -461,6 +462,9 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
     else
       program = asked{kind};
     end
+    if dampEvery && mod(n, dampEvery) == 0 && ~(reach > 0 && start < reach)   % global n; the graded near field as it is
+      program = damped_program(program, ds);
+    end
   end
   owed = program.owed;
   lengths = program.length;
@@ -494,6 +498,13 @@ for n = from.first:steps   % n = from.first: the source's records only (a contin
           position = -step;
         end
         t = tic; diffract(rows, cols, position, step, coefficient, dr, p); moduleSeconds = moduleSeconds + toc(t);
+      case 5   % diffraction by the implicit module, a damped step's quarter: positions as the implicit scheme's
+        if fixed
+          position = -step;
+        else
+          position = start + program.offset(k)*ds;
+        end
+        t = tic; Orberok(rows, cols, position, step, coefficient, dr, p); moduleSeconds = moduleSeconds + toc(t);
     end
   end
   if n > from.first
@@ -638,6 +649,7 @@ optionTable = {
   'checkpointEvery', [],           'whole number in [1, Inf) or empty', 'badCheckpointEvery'
   'resume',      false,            'logical',                       'badResume'
   'nearField',   0,                'scalar in [0, Inf)',            'badNearField'
+  'dampEvery',   0,                'whole number in [0, Inf)',      'badDampEvery'
 };
 options = beamstep_options('beamstep_march', optionTable, pairs);
 end

@@ -17,6 +17,9 @@ for k = 1:numel(names)
     plan.(names{k}) = options.(names{k});
   end
 end
+if isfield(options, 'dampEvery') && options.dampEvery > 0   % absent when off: older checkpoints still match
+  plan.dampEvery = options.dampEvery;
+end
 plan.start = [from.sigma, from.first];
 plan.steps = steps;
 plan.stepSize = ds;
