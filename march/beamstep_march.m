@@ -83,6 +83,26 @@ function result = beamstep_march(source, medium, grid, varargin)
 %                  order with Crank-Nicolson (0: whole steps, the default;
 %                  0.4 for a focused piston at 25 G steps per focal
 %                  distance; docs/near_field_orders.md)
+%     'dampEvery'  m: the diffraction of every step whose number n (counted
+%                  on through continuations) is a multiple of m runs as
+%                  4 implicit quarter sub-steps (Orberok; fixed frame at
+%                  the position that makes the geometry factor 1, spreading
+%                  frame at the quarters' own starts) instead of one
+%                  Crank-Nicolson sub-step: those damp the shortest radial
+%                  waves, which Crank-Nicolson keeps and which, on a fine
+%                  dr, pile up next to the axis beyond a focus and make p-
+%                  (up to 14 %) and p+ (3-6 %) wrong there, at a place that
+%                  moves with the step count (march/private/damped_program.m;
+%                  docs/grid_guide.md). Use it with Crank-Nicolson and a
+%                  fine dr when p- or p+ beyond the focus matters; m = 10
+%                  costs about 20 % more time and a first-order error of
+%                  its own (about 1.5 % of p+ before the focus at 299
+%                  steps of the 2 MPa transducer). Steps that start inside
+%                  'nearField''s reach keep their graded Crank-Nicolson
+%                  sub-steps. 0 (the default): none, the bits of a march
+%                  without it. With 'implicit' it does nothing: that scheme
+%                  damps at every step. A continuation or a resume must
+%                  pass the same m (a checkpoint records it)
 %     'waveformsAt' sigmas at which to keep the on-axis waveform ([])
 %     'fieldsAt'   sigmas at which to keep the whole field ([])
 %     'harmonics'  how many harmonics of grid.period to record on axis at
@@ -215,7 +235,7 @@ function result = beamstep_march(source, medium, grid, varargin)
 %   a grid of BEAMSTEP_GRID), moduleMissing; badOption (an unknown option
 %   name or one without a value), bad<Option> for a bad value
 %   (badDistance (also a continuation's distance not beyond its start),
-%   badSteps, badFrame, badScheme, badSplitting, badNearField, badPeriod, badContinuable,
+%   badSteps, badFrame, badScheme, badSplitting, badNearField, badDampEvery, badPeriod, badContinuable,
 %   badCheckpoint (also its folder missing), badCheckpointEvery, badResume
 %   (also 'resume' without a file, or a checkpoint of another march),
 %   badHarmonics (also above half the samples per period), badAnalysis

@@ -26,7 +26,8 @@ cmake_build "$build" -DOctaveMex_OCTAVE_CLI="$memcheck" -DBEAMSTEP_OCTAVE_CLI="$
 # against exact answers (a dozen marches of calls the other tests make), the
 # exact values of march/ (no module call at all), and the checkpoints' test
 # (whole marches failed, resumed and continued, and their files: about 260 s
-# here, its module calls those of march_continue, which runs); the other march
-# tests run.
+# here, its module calls those of march_continue, which runs), and the damped steps beyond the
+# 2 MPa focus (three marches of a 2455x700 field, about 2 minutes here; its module calls are
+# march_damped's, which runs); the other march tests run.
 run_ctest "$build" -R '^(octave_test_|validation\.)' \
-  -E '^(validation\.(march_(focused_gain|sweep|problem|problem_layers|checks|near_field|examples|exact_marches|exact_values|checkpoint)|layers_negative_controls|presets|exposure_gaussian|results_save)|octave_test_examples)$' --timeout 1800
+  -E '^(validation\.(march_(focused_gain|sweep|problem|problem_layers|checks|near_field|examples|exact_marches|exact_values|checkpoint|damped_focus)|layers_negative_controls|presets|exposure_gaussian|results_save)|octave_test_examples)$' --timeout 1800

@@ -17,6 +17,8 @@ function march_damped_test()
 %      same command with 'resume' give the whole's bits, and a resume with
 %      another 'dampEvery' is refused (badResume).
 %   4. Bad values are refused with beamstep:march:badDampEvery.
+%   Under valgrind parts 1 and 3 take the joined splitting in the
+%   spreading frame only.
 grid = beamstep_grid((0:299)'/40, (0:40)*0.2);
 source = beamstep_gaussian(grid, @(tau) beamstep_burst(tau, 1, 3, 1, 1.5), 1);
 medium = struct('K', 0.5, 'delta', 0.004, 'N', 1.5, 'theta', 0.05, 'C', 0.002);
@@ -28,9 +30,13 @@ restoreShock = onCleanup(@() warning(shockWarning));
 records = {'harmonics', 2, 'analysis', [0.5 7], 'progress', false, 'waveformsAt', ds*[1.8 4], 'fieldsAt', ds*2.6};
 plain = [{'distance', distance, 'steps', steps}, records];
 frames = {'fixed', 'spreading'};
+splittings = beamstep_splitting();
+if under_valgrind()   % each call 20-150 times slower: the joined splitting in the spreading frame
+  [splittings, frames] = deal({'strang-nonlinear-outer'}, {'spreading'});
+end
 
 % 1. Off: 0, and the implicit scheme.
-for splitting = beamstep_splitting()
+for splitting = splittings
   for frame = frames
     common = [plain, {'splitting', splitting{1}, 'frame', frame{1}}];
     label = sprintf('%s, %s', splitting{1}, frame{1});
@@ -45,8 +51,8 @@ for splitting = beamstep_splitting()
     end
   end
 end
-fprintf(['  dampEvery 0, and any with the implicit scheme: the bits of no option (%d splittings x 2 frames); ' ...
-         'dampEvery 3 with Crank-Nicolson differs\n'], numel(beamstep_splitting()));
+fprintf(['  dampEvery 0, and any with the implicit scheme: the bits of no option (%d splittings x %d frames); ' ...
+         'dampEvery 3 with Crank-Nicolson differs\n'], numel(splittings), numel(frames));
 
 % 2. A plain loop of module calls.
 diffractionOnly = struct('K', 0.5, 'delta', 0, 'N', 0);
@@ -102,7 +108,7 @@ mkdir(scratch);
 removeScratch = onCleanup(@() remove_folder(scratch));
 file = fullfile(scratch, 'damped.checkpoint');
 compared = 0;
-for splitting = beamstep_splitting()
+for splitting = splittings
   for frame = frames
     common = [records, {'splitting', splitting{1}, 'frame', frame{1}, 'dampEvery', 3}];
     label = sprintf('%s, %s, dampEvery 3', splitting{1}, frame{1});
