@@ -95,7 +95,7 @@ function result = beamstep_march(source, medium, grid, varargin)
 %                  moves with the step count (march/private/damped_program.m;
 %                  docs/grid_guide.md). Use it with Crank-Nicolson and a
 %                  fine dr when p- or p+ beyond the focus matters; m = 10
-%                  costs about 20 % more time and a first-order error of
+%                  costs 10-20 % more time and a first-order error of
 %                  its own (about 1.5 % of p+ before the focus at 299
 %                  steps of the 2 MPa transducer). Steps that start inside
 %                  'nearField''s reach keep their graded Crank-Nicolson

@@ -13,10 +13,12 @@ function program = march_program(sequence, owed, running, name)
 %   Why: the loop runs a step's rows at every step; read from the cell of
 %   words, each row cost more than its module's call on a small field.
 %   The numbers are those of the rows: the sub-steps keep their bits.
+%   A damped step ('dampEvery') has its code 4 rows turned into code 5
+%   rows, diffraction by the implicit module, by DAMPED_PROGRAM.
 %   An unknown term is refused (beamstep:march:badSubstep, naming the
 %   splitting name).
 %
-%   See also step_substeps, beamstep_substeps, beamstep_march.
+%   See also step_substeps, damped_program, beamstep_substeps, beamstep_march.
 terms = {'absorption', 'relaxation', 'nonlinear', 'diffraction'};
 count = size(sequence, 1);
 code = zeros(1, count);

@@ -12,10 +12,10 @@ function march_damped_focus_test()
 %   2. On the clean coarse grid of the plain rules (refine [1 1 1],
 %      492x478, 299 steps to 1.5) 'dampEvery', 10 changes the fundamental,
 %      p+ and p- over sigma >= 0.5 by no more than 1.1 times the march's own
-%      step error there (its distance from 1193 steps; measured 0.6, 0.8,
-%      1.0 times), and the damped march is no farther from the 1193 steps
-%      than the plain one (5 % slack).
-%   About 150 s in all (the three fine marches 30 s, 40 s and 65 s).
+%      step error there (its distance from 1193 steps; measured 0.65, 0.77,
+%      1.00 times), and the damped march is no farther from the 1193 steps
+%      than the plain one (5 % slack; measured 0.96, 0.88, 0.92 times).
+%   About 100 s in all (the three fine marches 20 s, 23 s and 45 s).
 fprintf('Damped steps beyond the focus of the 2 MPa transducer:\n');
 state = warning('off', 'all');   % the narrow grid reflects at its edge alike in every march compared
 restore = onCleanup(@() warning(state));
