@@ -11,7 +11,7 @@ function plan = march_checkpoint_plan(options, grid, medium, from, steps, ds)
 plan.grid = [double(grid.rows), double(grid.cols), grid.dtau, grid.dr, grid.period];
 plan.medium = {medium.K, medium.delta, medium.N, medium.theta, medium.C};
 names = {'frame', 'scheme', 'splitting', 'waveformsAt', 'fieldsAt', 'harmonics', 'analysis', 'maps', ...
-         'mapEvery', 'mapHarmonics', 'continuable', 'checkpointEvery'};
+         'mapEvery', 'mapHarmonics', 'continuable', 'checkpointEvery', 'nearField'};
 for k = 1:numel(names)
   if isfield(options, names{k})
     plan.(names{k}) = options.(names{k});

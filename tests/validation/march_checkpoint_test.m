@@ -120,6 +120,7 @@ other.N = 1;
 refused = {
   'badResume',        @() beamstep_march(source, medium, grid, plain{:}, 'resume', true)
   'badResume',        @() beamstep_march(source, other, grid, checkpointed{:}, 'resume', true)
+  'badResume',        @() beamstep_march(source, medium, grid, checkpointed{:}, 'nearField', 0.3, 'resume', true)
   'checkpointExists', @() beamstep_march(source, medium, grid, checkpointed{:})
   'badCheckpoint',    @() beamstep_march(source, medium, grid, plain{:}, 'checkpoint', fullfile(scratch, 'none', 'f'))
 };
@@ -134,7 +135,7 @@ for c = 1:size(refused, 1)
     error('beamstep:validation', 'refusal %d: expected beamstep:march:%s, got "%s"', c, refused{c, 1}, identifier);
   end
 end
-fprintf('  the file in Octave''s binary format, no partial file left; refused: resume without a file, another march''s checkpoint, an existing file unasked, no folder\n');
+fprintf('  the file in Octave''s binary format, no partial file left; refused: resume without a file, another march''s checkpoint (another medium or near field), an existing file unasked, no folder\n');
 
 % 5. A name the shell or a pattern would read otherwise.
 odd = fullfile(scratch, 'run "$(touch ran)" [1]*.checkpoint');
