@@ -347,12 +347,15 @@ end
 end
 
 function same = same_fields(value, grid, fields)
-% The fields of value and grid hold the same values, of one class and size.
+% The fields of value and grid hold the same values, of one class, size,
+% storage and complexity (isequal takes complex(x, 0) and a sparse array for
+% x itself, which the modules and beamstep_grid refuse).
 same = true;
 for k = 1:numel(fields)
   given = value.(fields{k});
-  same = same && isequal(given, grid.(fields{k})) && strcmp(class(given), class(grid.(fields{k}))) && ...
-         isequal(size(given), size(grid.(fields{k})));
+  held = grid.(fields{k});
+  same = same && isequal(given, held) && strcmp(class(given), class(held)) && isequal(size(given), size(held)) && ...
+         isreal(given) == isreal(held) && issparse(given) == issparse(held);
 end
 end
 

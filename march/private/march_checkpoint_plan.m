@@ -11,13 +11,19 @@ function plan = march_checkpoint_plan(options, grid, medium, from, steps, ds)
 plan.grid = [double(grid.rows), double(grid.cols), grid.dtau, grid.dr, grid.period];
 plan.medium = {medium.K, medium.delta, medium.N, medium.theta, medium.C};
 names = {'frame', 'scheme', 'splitting', 'waveformsAt', 'fieldsAt', 'harmonics', 'analysis', 'maps', ...
-         'mapEvery', 'mapHarmonics', 'continuable', 'checkpointEvery', 'nearField'};
+         'mapEvery', 'mapHarmonics', 'continuable', 'checkpointEvery'};
 for k = 1:numel(names)
   if isfield(options, names{k})
     plan.(names{k}) = options.(names{k});
   end
 end
-if isfield(options, 'dampEvery') && options.dampEvery > 0   % absent when off: older checkpoints still match
+% Each absent where it does nothing, so that the checkpoints of marches
+% without it still match: the near field's reach, and the damped steps
+% (which the implicit scheme has at every step already).
+if isfield(options, 'nearField') && options.nearField > 0
+  plan.nearField = options.nearField;
+end
+if isfield(options, 'dampEvery') && options.dampEvery > 0 && ~strcmp(options.scheme, 'implicit')
   plan.dampEvery = options.dampEvery;
 end
 plan.start = [from.sigma, from.first];

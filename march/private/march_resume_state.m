@@ -25,8 +25,10 @@ if ~(isstruct(checkpoint) && isfield(checkpoint, 'format') && strcmp(checkpoint.
   error('beamstep:march:badResume', 'beamstep_march: %s is not a checkpoint of beamstep_march', file);
 end
 if ~isequal(checkpoint.plan, plan)
-  differs = fieldnames(plan);
-  differs = differs(~cellfun(@(name) isfield(checkpoint.plan, name) && isequal(checkpoint.plan.(name), plan.(name)), differs));
+  % Named from both plans: a setting only one of them holds differs too.
+  differs = unique([fieldnames(plan); fieldnames(checkpoint.plan)]);
+  differs = differs(~cellfun(@(name) isfield(checkpoint.plan, name) && isfield(plan, name) && ...
+                                     isequal(checkpoint.plan.(name), plan.(name)), differs));
   error('beamstep:march:badResume', ['beamstep_march: the checkpoint %s was written by another march (its %s ' ...
         'differ): resume with the inputs and options it was made with, or delete it to start over'], ...
         file, strjoin(differs.', ', '));

@@ -137,12 +137,24 @@ for splitting = splittings
     other = checkpointed;
     other{find(strcmp(other, 'dampEvery')) + 1} = 2;
     expect_refused('badResume', @() beamstep_march(source, medium, grid, other{:}, 'resume', true), ...
-                   [label ', resumed with dampEvery 2']);
+                   [label ', resumed with dampEvery 2'], 'dampEvery');
+    other{find(strcmp(other, 'dampEvery')) + 1} = 0;   % a setting the checkpoint holds and the march not
+    expect_refused('badResume', @() beamstep_march(source, medium, grid, other{:}, 'resume', true), ...
+                   [label ', resumed with dampEvery 0'], 'dampEvery');
     delete(file);
   end
 end
+% With the implicit scheme the option does nothing: its checkpoint resumes
+% without it, to the same bits.
+implicit = [records, {'scheme', 'implicit', 'distance', distance, 'steps', steps}];
+whole = beamstep_march(source, medium, grid, implicit{:});
+beamstep_march(source, medium, grid, implicit{:}, 'dampEvery', 3, 'checkpoint', file, 'checkpointEvery', 2);
+expect_same(beamstep_march(source, medium, grid, implicit{:}, 'checkpoint', file, 'checkpointEvery', 2, ...
+                           'resume', true), whole, 'implicit, a checkpoint with dampEvery 3 resumed without it');
+delete(file);
 fprintf(['  split and continued (%d marches), checkpointed every 2 steps, continued from the last checkpoint ' ...
-         'and resumed, dampEvery 3: the bits of the whole; a resume with another dampEvery refused\n'], compared);
+         'and resumed, dampEvery 3: the bits of the whole; a resume with another dampEvery (2 or 0) refused, ' ...
+         'naming it; implicit: resumed without it\n'], compared);
 
 % 4. Refused values.
 bad = {-1, 1.5, NaN, Inf, [1 2], 'x', true, 1i};
@@ -175,16 +187,21 @@ end
 error('beamstep:validation', 'no distance of %d steps of %.17g', k, ds);
 end
 
-function expect_refused(what, call, label)
-% The call raises beamstep:march:<what>.
+function expect_refused(what, call, label, named)
+% The call raises beamstep:march:<what>, its message naming `named` if given.
 identifier = '';
+message = '';
 try
   call();
 catch caught
   identifier = caught.identifier;
+  message = caught.message;
 end
 if ~strcmp(identifier, ['beamstep:march:' what])
   error('beamstep:validation', '%s: expected beamstep:march:%s, got "%s"', label, what, identifier);
+end
+if nargin > 3 && isempty(strfind(message, named))
+  error('beamstep:validation', '%s: the message does not name %s: %s', label, named, message);
 end
 end
 

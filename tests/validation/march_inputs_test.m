@@ -15,6 +15,14 @@ emptied = grid;
 emptied.r = [];
 edited = grid;
 edited.dtau = 1;
+% Equal in value to the grid (isequal holds) but complex or sparse: refused
+% whether or not a good grid was checked just before (p0 above checked one).
+complexTau = grid;
+complexTau.tau = complex(grid.tau, 0);
+complexDr = grid;
+complexDr.dr = complex(grid.dr, 0);
+sparseDtau = grid;
+sparseDtau.dtau = sparse(grid.dtau);
 quiet = {'progress', false};
 tau = grid.tau;
 % function, inputs, identifier, a word the message must hold
@@ -26,6 +34,10 @@ cases = {
   @beamstep_march,      {p0, m, emptied},                                  'march:badGrid',          'grid'
   @beamstep_march,      {p0, m, edited},                                   'march:badGrid',          'grid'
   @beamstep_march,      {p0, m, 3},                                        'march:badGrid',          'grid'
+  @beamstep_march,      {p0, m, complexTau},                               'march:badGrid',          'grid'
+  @beamstep_march,      {p0, m, complexDr},                                'march:badGrid',          'grid'
+  @beamstep_march,      {p0, m, sparseDtau},                               'march:badGrid',          'grid'
+  @beamstep_gaussian,   {complexTau, wave, 1},                             'gaussian:badGrid',       'grid'
   @beamstep_march,      {p0, m, grid, 'period', int32(1)},                 'march:badPeriod',        'period'
   @beamstep_march,      {p0, m, grid, 'period', 1, 'harmonics', 'a'},      'march:badHarmonics',     'harmonics'
   @beamstep_march,      {p0, m, grid, 'period', 1, 'harmonics', true},     'march:badHarmonics',     'harmonics'
